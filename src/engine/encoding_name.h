@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The converter's name for the encoding that the detector named: "ASCII" reads
+// and writes as UTF-8, "UTF-16"/"UTF-32" take their byte order from the
+// byte-order mark in `leading_bytes` (the file's first bytes; big-endian
+// without one), and an absent name is the locale's encoding.
+std::string converterEncoding(const std::optional<std::string>& coding, std::string_view leading_bytes);
+
+// The locale's character encoding (setlocale(LC_CTYPE, "") has run at start).
+std::string localeEncoding();

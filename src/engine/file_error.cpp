@@ -1,0 +1,38 @@
+#include "engine/file_error.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const char* describe(FileError::Kind kind) {
+    switch (kind) {
+    case FileError::Kind::cannot_open: return "cannot open";
+    case FileError::Kind::cannot_read: return "cannot read";
+    case FileError::Kind::binary_file: return "binary file";
+    case FileError::Kind::unknown_encoding: return "unknown encoding";
+    case FileError::Kind::invalid_bytes: return "invalid bytes";
+    case FileError::Kind::unencodable_character: return "character cannot be encoded";
+    case FileError::Kind::cannot_write: return "cannot write";
+    }
+    return "failed";
+}
+
+std::string message(const std::filesystem::path& file, FileError::Kind kind,
+                    const FileError::Details& details) {
+    std::string text = file.string() + ": " + describe(kind);
+    if (!details.cause.empty()) text += ": " + details.cause;
+    return text;
+}
+
+}  // namespace
+
+FileError::FileError(std::filesystem::path file, Kind kind, Details details)
+    : std::runtime_error(message(file, kind, details)),
+      file_(std::move(file)),
+      kind_(kind),
+      details_(std::move(details)) {}
+
+FileError FileError::fromErrno(std::filesystem::path file, Kind kind, int error_number) {
+    return FileError(std::move(file), kind, Details{.cause = std::strerror(error_number)});
+}

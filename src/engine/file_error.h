@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// The one failure of the file operations: which file, what failed, and why.
+class FileError : public std::runtime_error {
+public:
+    enum class Kind {
+        cannot_open,            // missing, not a regular file, no permission
+        cannot_read,            // an I/O error while reading
+        binary_file,            // NUL bytes and no UTF-16/UTF-32 byte-order mark
+        unknown_encoding,       // the converter has no encoding by that name
+        invalid_bytes,          // bytes not valid in the encoding (byte_offset set)
+        unencodable_character,  // a character the encoding lacks (line, character set)
+        cannot_write,           // opening, writing, syncing or renaming failed
+    };
+
+    struct Details {
+        std::string cause;                      // errno text or a short description
+        std::string encoding;                   // the converter's name, when it matters
+        std::optional<std::uint64_t> byte_offset;
+        std::optional<std::uint64_t> line;      // counted from 1
+        std::optional<char32_t> character;
+    };
+
+    FileError(std::filesystem::path file, Kind kind, Details details);
+
+    const std::filesystem::path& file() const noexcept { return file_; }
+    Kind kind() const noexcept { return kind_; }
+    const Details& details() const noexcept { return details_; }
+
+    // Convenience for the common case: errno's text as the cause.
+    static FileError fromErrno(std::filesystem::path file, Kind kind, int error_number);
+
+private:
+    std::filesystem::path file_;
+    Kind kind_;
+    Details details_;
+};

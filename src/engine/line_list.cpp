@@ -1,0 +1,35 @@
+#include "engine/line_list.h"
+
+#include <cstring>
+#include <utility>
+
+LineList::LineList(std::string text) : text_(std::move(text)) {
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t begin = 0;
+    while (begin < size) {
+        const void* lf = std::memchr(data + begin, '\n', size - begin);
+        const std::size_t end = lf ? static_cast<const char*>(lf) - data + 1 : size;
+        lines_.push_back({begin, end - begin});
+        begin = end;
+    }
+}
+
+void LineList::replace(std::size_t index, std::string text) {
+    Line& line = lines_[index];
+    line.length = text.size();
+    if (line.begin & owned_flag) {
+        owned_[line.begin & ~owned_flag] = std::move(text);
+    } else if (text.empty()) {
+        line.begin = 0;  // an emptied line needs no storage of its own
+    } else {
+        line.begin = owned_.size() | owned_flag;
+        owned_.push_back(std::move(text));
+    }
+}
+
+std::string LineList::joined() const {
+    std::string text;
+    forEachRun([&](std::string_view piece, std::size_t) { text += piece; });
+    return text;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file's decoded UTF-8 text as an ordered list of lines, each ending in its
+// one LF except possibly the last. The lines are views into one buffer; a line
+// that is replaced gets storage of its own, so a large file costs one copy of
+// its text plus sixteen bytes a line.
+class LineList {
+public:
+    LineList() = default;
+    // Cuts `text`, whose line ends are already single LFs, after every LF.
+    explicit LineList(std::string text);
+
+    std::size_t size() const noexcept { return lines_.size(); }
+    bool empty() const noexcept { return lines_.empty(); }
+    std::string_view operator[](std::size_t index) const noexcept;
+    void replace(std::size_t index, std::string text);
+
+    // Hands `write(piece, first_line)` the whole text in order, in pieces that
+    // are runs of consecutive lines lying side by side in storage.
+    template <typename Write>
+    void forEachRun(Write&& write) const;
+
+    std::string joined() const;
+
+private:
+    // `begin` with the top bit set indexes owned_ instead of text_.
+    struct Line {
+        std::size_t begin;
+        std::size_t length;
+    };
+    static constexpr std::size_t owned_flag = ~(~std::size_t{0} >> 1);
+
+    std::string text_;
+    std::vector<Line> lines_;
+    std::vector<std::string> owned_;
+};
+
+inline std::string_view LineList::operator[](std::size_t index) const noexcept {
+    const Line& line = lines_[index];
+    if (line.begin & owned_flag) return owned_[line.begin & ~owned_flag];
+    return std::string_view(text_).substr(line.begin, line.length);
+}
+
+template <typename Write>
+void LineList::forEachRun(Write&& write) const {
+    std::size_t index = 0;
+    while (index < lines_.size()) {
+        const std::size_t first = index;
+        if (lines_[index].begin & owned_flag) {
+            ++index;
+        } else {
+            std::size_t end = lines_[index].begin + lines_[index].length;
+            ++index;
+            while (index < lines_.size() && lines_[index].begin == end) {
+                end += lines_[index].length;
+                ++index;
+            }
+            const std::size_t begin = lines_[first].begin;
+            if (end > begin) write(std::string_view(text_).substr(begin, end - begin), first);
+            continue;
+        }
+        const std::string_view piece = (*this)[first];
+        if (!piece.empty()) write(piece, first);
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/string.h>
+
+#include "engine/line_list.h"
+
+class wxBoxSizer;
+class wxButton;
+class wxCommandEvent;
+class wxStaticText;
+class wxTextCtrl;
+
+// What replaceInLines hands back besides the changed list.
+struct LineReplacement {
+    std::uint64_t count = 0;
+    std::vector<std::string> line_number;  // decimal, counted from 1, rising
+};
+
+class ReplaceFrame : public wxFrame {
+public:
+    ReplaceFrame(wxWindow* parent, const wxString& title);
+    void InitUI();
+
+    void onSelectFileBtnClick(wxCommandEvent& event);
+    void onSendBtnClick(wxCommandEvent& event);
+    bool hasNoError(const wxString& source_code, const wxString& inst_code,
+                    const std::vector<wxString>& entries);
+
+    void executeChange(const wxString& source_code, const wxString& inst_code,
+                       const std::vector<wxString>& entries);
+
+    void dialog(const wxString& message, wxWindow* this_text, const wxString& caption);
+
+    // The engine: text is UTF-8 throughout; no window member is touched.
+    // An absent encoding name stands for the locale's encoding.
+    static std::optional<std::string> getCoding(const std::filesystem::path& fn);
+    static LineList getContent(const std::filesystem::path& fn,
+                               const std::optional<std::string>& coding);
+    static LineReplacement replaceInLines(LineList& content, std::string_view search,
+                                          std::string_view replacement);
+    static void writeFile(const std::filesystem::path& fn, const LineList& content,
+                          const std::optional<std::string>& coding);
+
+private:
+    friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls
+
+    wxString default_code;
+    std::vector<wxString> filename_paths;
+    wxBoxSizer* main_sizer = nullptr;
+    wxStaticText* source_code_label = nullptr;
+    wxTextCtrl* source_code_text = nullptr;
+    wxStaticText* inst_code_label = nullptr;
+    wxTextCtrl* inst_code_text = nullptr;
+    wxButton* select_file_btn = nullptr;
+    wxStaticText* filename_label = nullptr;
+    wxTextCtrl* filename_text = nullptr;
+    wxButton* send_btn = nullptr;
+    wxStaticText* readme_label = nullptr;
+    wxTextCtrl* readme_text = nullptr;
+};
