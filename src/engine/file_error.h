@@ -20,11 +20,11 @@ public:
     };
 
     struct Details {
-        std::string cause;                      // errno text or a short description
-        std::string encoding;                   // the converter's name, when it matters
-        std::optional<std::uint64_t> byte_offset;
-        std::optional<std::uint64_t> line;      // counted from 1
-        std::optional<char32_t> character;
+        std::string cause{};                      // errno text or a short description
+        std::string encoding{};                   // the converter's name, when it matters
+        std::optional<std::uint64_t> byte_offset{};
+        std::optional<std::uint64_t> line{};      // counted from 1
+        std::optional<char32_t> character{};
     };
 
     FileError(std::filesystem::path file, Kind kind, Details details);

@@ -1,0 +1,185 @@
+#include "engine/safe_replacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "engine/temporary_file.h"
+#include "engine/write_failure.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int max_link_hops = 40;
+
+fs::path resolveLinks(const fs::path& file) {
+    fs::path path = file;
+    for (int hops = 0;; ++hops) {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        if (hops == max_link_hops) throw writeFailure(file, "following the link " + path.string(), ELOOP);
+        std::error_code error;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) throw writeFailure(file, "reading the link " + path.string(), error.value());
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+}
+
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+void writeAll(int fd, std::string_view bytes, const fs::path& reported, const fs::path& name) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw writeFailure(reported, "writing " + name.string(), errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Copies all of `from`, read from its start, to where `to` stands.
+void copyAll(int from, int to, const fs::path& reported, const fs::path& from_name, const fs::path& to_name) {
+    std::string buffer(64 * 1024, '\0');
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw writeFailure(reported, "reading " + from_name.string(), errno);
+        }
+        if (got == 0) return;
+        writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), reported, to_name);
+        offset += got;
+    }
+}
+
+// 0 or errno.
+int syncFolder(const fs::path& folder) {
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return errno;
+    // Some file systems cannot sync a folder, and say so with EINVAL.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+}  // namespace
+
+SafeReplacement::SafeReplacement(const fs::path& file) : file_(file), target_(resolveLinks(file)) {
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the write.
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return;  // gone since it was read: created anew
+        throw writeFailure(file_, "opening " + targetName() + " for writing", errno);
+    }
+    writable_ = FileDescriptor(fd);
+    struct stat status;
+    if (::fstat(fd, &status) != 0) throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
+    if (!S_ISREG(status.st_mode)) {
+        throw FileError(file_, FileError::Kind::cannot_write, {.cause = targetName() + " is not a regular file"});
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    original_ = status;
+}
+
+std::string SafeReplacement::leadingBytes(std::size_t count) const {
+    const FileDescriptor fd(::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return {};
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t part = ::pread(fd.get(), bytes.data() + got, count - got, static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void SafeReplacement::write(const Producer& produce) {
+    if (original_ && original_->st_nlink > 1) {
+        rewriteInPlace(produce);
+    } else {
+        replaceByRename(produce);
+    }
+}
+
+void SafeReplacement::replaceByRename(const Producer& produce) {
+    writable_.close();
+    TemporaryFile temporary(file_, target_, "new", original_ ? 0600 : 0666);
+    writeTo(temporary.fd(), temporary.path(), produce);
+    if (original_) {
+        if (::fchown(temporary.fd(), original_->st_uid, original_->st_gid) != 0) {
+            if (errno != EPERM) throw writeFailure(file_, "setting the owner of " + temporary.path().string(), errno);
+            // Not allowed to give the file away; the group may still be ours to keep.
+            if (::fchown(temporary.fd(), static_cast<uid_t>(-1), original_->st_gid) != 0 && errno != EPERM) {
+                throw writeFailure(file_, "setting the group of " + temporary.path().string(), errno);
+            }
+        }
+        // After fchown, which clears the set-user-ID and set-group-ID bits.
+        if (::fchmod(temporary.fd(), original_->st_mode & 07777) != 0) {
+            throw writeFailure(file_, "setting the permissions of " + temporary.path().string(), errno);
+        }
+    }
+    temporary.syncAndClose();
+    temporary.renameOver(target_);
+    // The new content is in place and on disk; a folder that cannot be synced
+    // at worst shows the former name after a crash, so it fails nothing now.
+    syncFolder(folderOf(target_));
+}
+
+void SafeReplacement::rewriteInPlace(const Producer& produce) {
+    // A dry run finds a character the encoding lacks before the file changes.
+    produce([](std::string_view) {});
+
+    const FileDescriptor reader(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (!reader) throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
+    TemporaryFile backup(file_, target_, "backup", 0600);
+    copyAll(reader.get(), backup.fd(), file_, target_, backup.path());
+    if (::fsync(backup.fd()) != 0) throw writeFailure(file_, "syncing " + backup.path().string(), errno);
+    if (const int error_number = syncFolder(folderOf(target_))) {
+        throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
+    }
+
+    try {
+        if (::ftruncate(writable_.get(), 0) != 0) throw writeFailure(file_, "emptying " + target_.string(), errno);
+        writeTo(writable_.get(), target_, produce);
+        if (::fsync(writable_.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
+        if (const int error_number = writable_.close()) {
+            throw writeFailure(file_, "closing " + target_.string(), error_number);
+        }
+    } catch (const FileError& failure) {
+        writable_.close();
+        try {
+            restore(backup.fd());
+        } catch (const FileError& restore_failure) {
+            backup.keep();
+            FileError::Details details = failure.details();
+            details.cause += "; putting the former content back failed too (" + restore_failure.details().cause +
+                             "); it is kept in " + backup.path().string();
+            throw FileError(file_, failure.kind(), std::move(details));
+        }
+        throw;
+    }
+}
+
+void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& produce) const {
+    produce([&](std::string_view bytes) { writeAll(fd, bytes, file_, name); });
+}
+
+void SafeReplacement::restore(int backup_fd) const {
+    const FileDescriptor fd(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
+    if (!fd) throw writeFailure(file_, "opening " + target_.string() + " again", errno);
+    copyAll(backup_fd, fd.get(), file_, "the backup copy", target_);
+    if (::fsync(fd.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
+}
+
+std::string SafeReplacement::targetName() const {
+    return target_ == file_ ? std::string("the file") : "the link's target " + target_.string();
+}

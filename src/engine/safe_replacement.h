@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/file_descriptor.h"
+
+// Replaces the whole content of one file so that a failure at any step leaves
+// its former content: a new file beside it renamed over it, or, for a file
+// with several hard links, a rewrite in place guarded by a backup copy.
+// A symbolic link stays a link; its final target gets the content.
+class SafeReplacement {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    // Hands the new content to the sink; may throw. It may run more than once
+    // and must give the same bytes each time.
+    using Producer = std::function<void(const Sink&)>;
+
+    // Follows links and opens the target for writing, so that a file that may
+    // not be written fails here, before anything changes. A target that is
+    // gone is created anew. Throws FileError (cannot_write) naming `file`.
+    explicit SafeReplacement(const std::filesystem::path& file);
+
+    // The target's first bytes as it stands (empty when it is gone or unreadable).
+    std::string leadingBytes(std::size_t count) const;
+
+    void write(const Producer& produce);
+
+private:
+    void replaceByRename(const Producer& produce);
+    void rewriteInPlace(const Producer& produce);
+    void writeTo(int fd, const std::filesystem::path& name, const Producer& produce) const;
+    void restore(int backup_fd) const;
+    std::string targetName() const;
+
+    std::filesystem::path file_;    // as the user named it, for the errors
+    std::filesystem::path target_;  // the regular file behind any links
+    FileDescriptor writable_;       // open for writing; none when the target is gone
+    std::optional<struct stat> original_;
+};

@@ -1,0 +1,157 @@
+#include "engine/text_encoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/file_error.h"
+
+namespace {
+
+constexpr std::size_t buffer_size = 64 * 1024;
+
+// The code point that starts at `offset`, or none where the bytes are not UTF-8.
+std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(offset);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) return lead;
+    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; value = lead & 0x1F; smallest = 0x80; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0F; smallest = 0x800; }
+    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; value = lead & 0x07; smallest = 0x10000; }
+    else return std::nullopt;
+    if (text.size() - offset < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(offset + i) & 0xC0) != 0x80) return std::nullopt;
+        value = (value << 6) | (byte(offset + i) & 0x3F);
+    }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    return value;
+}
+
+std::string describe(char32_t character, std::string_view utf8) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    // Control characters would garble the message; show only their code.
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return code;
+    return std::string(code) + " '" + std::string(utf8) + "'";
+}
+
+}  // namespace
+
+bool isUtf8Name(std::string_view encoding) {
+    std::string letters;
+    for (const char c : encoding) {
+        if (c != '-' && c != '_') letters += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return letters == "UTF8";
+}
+
+TextEncoder::TextEncoder(const std::filesystem::path& file, const std::string& encoding,
+                         std::string_view line_end, Sink sink)
+    : file_(file), encoding_(encoding), line_end_(line_end), sink_(std::move(sink)), buffer_(buffer_size, '\0') {
+    if (!isUtf8Name(encoding)) converter_.emplace(file, "UTF-8", encoding);
+}
+
+void TextEncoder::add(std::string_view text, std::size_t first_line) {
+    if (line_end_ == "\n") {
+        emit(text, first_line);
+        return;
+    }
+    std::size_t line = first_line;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        if (lf == std::string_view::npos) {
+            emit(text, line);
+            return;
+        }
+        emit(text.substr(0, lf), line);
+        emit(line_end_, line);
+        text.remove_prefix(lf + 1);
+        ++line;
+    }
+}
+
+void TextEncoder::finish() {
+    if (converter_) {
+        for (;;) {
+            char* out = buffer_.data() + used_;
+            std::size_t out_left = buffer_.size() - used_;
+            const std::size_t result = converter_->convert(nullptr, nullptr, &out, &out_left);
+            used_ = out - buffer_.data();
+            if (result != static_cast<std::size_t>(-1)) break;
+            if (errno != E2BIG || used_ == 0) {
+                throw FileError(file_, FileError::Kind::unencodable_character,
+                                {.cause = std::string("ending the text: ") + std::strerror(errno),
+                                 .encoding = encoding_});
+            }
+            flush();
+        }
+    }
+    flush();
+}
+
+void TextEncoder::emit(std::string_view text, std::size_t first_line) {
+    if (converter_) {
+        convert(text, first_line);
+    } else if (text.size() >= buffer_.size()) {
+        // A long run goes out as it stands rather than through the buffer.
+        flush();
+        sink_(text);
+    } else {
+        append(text);
+    }
+}
+
+void TextEncoder::convert(std::string_view text, std::size_t first_line) {
+    const char* in = text.data();
+    std::size_t in_left = text.size();
+    while (in_left > 0) {
+        char* out = buffer_.data() + used_;
+        std::size_t out_left = buffer_.size() - used_;
+        const std::size_t result = converter_->convert(&in, &in_left, &out, &out_left);
+        used_ = out - buffer_.data();
+        if (result != static_cast<std::size_t>(-1)) break;
+        // A full buffer with nothing in it would never make room.
+        if (errno == E2BIG && used_ > 0) {
+            flush();
+            continue;
+        }
+        fail(text, in - text.data(), first_line);
+    }
+}
+
+void TextEncoder::append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == buffer_.size()) flush();
+        const std::size_t part = std::min(bytes.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, bytes.data(), part);
+        used_ += part;
+        bytes.remove_prefix(part);
+    }
+}
+
+void TextEncoder::flush() {
+    if (used_ == 0) return;
+    sink_(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+}
+
+void TextEncoder::fail(std::string_view text, std::size_t offset, std::size_t first_line) const {
+    const std::uint64_t line = first_line + 1 + std::count(text.begin(), text.begin() + offset, '\n');
+    FileError::Details details{.encoding = encoding_, .line = line};
+    const std::optional<char32_t> character = codePointAt(text, offset);
+    const std::string where = "line " + std::to_string(line) + ": ";
+    if (character) {
+        const std::size_t length = *character < 0x80 ? 1 : *character < 0x800 ? 2 : *character < 0x10000 ? 3 : 4;
+        details.character = character;
+        details.cause = where + describe(*character, text.substr(offset, length)) + " has no form in " + encoding_;
+    } else {
+        details.cause = where + "the new text is not valid UTF-8";
+    }
+    throw FileError(file_, FileError::Kind::unencodable_character, std::move(details));
+}

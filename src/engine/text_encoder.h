@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/converter.h"
+
+// The line end that a rewritten file gets.
+constexpr std::string_view platformLineEnd() {
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+// True for the names by which iconv knows UTF-8 ("UTF-8", "utf8", ...).
+bool isUtf8Name(std::string_view encoding);
+
+// Turns the UTF-8 text of a line list into the bytes of `encoding`, strictly,
+// with each LF written as `line_end`. The bytes go to `sink` in chunks, so the
+// encoded file never sits in memory whole.
+class TextEncoder {
+public:
+    using Sink = std::function<void(std::string_view)>;
+
+    // Throws FileError (unknown_encoding) naming `file` when iconv lacks `encoding`.
+    TextEncoder(const std::filesystem::path& file, const std::string& encoding,
+                std::string_view line_end, Sink sink);
+
+    // `text` is whole lines; its first is line `first_line`, counted from 0.
+    // Throws FileError (unencodable_character) with the line and the character.
+    void add(std::string_view text, std::size_t first_line);
+    // Ends any shift state and hands over what is still buffered.
+    void finish();
+
+private:
+    void emit(std::string_view text, std::size_t first_line);
+    void convert(std::string_view text, std::size_t first_line);
+    void append(std::string_view bytes);
+    void flush();
+    [[noreturn]] void fail(std::string_view text, std::size_t offset, std::size_t first_line) const;
+
+    std::filesystem::path file_;
+    std::string encoding_;
+    std::string_view line_end_;
+    Sink sink_;
+    std::optional<Converter> converter_;  // none for UTF-8: the text already is
+    std::string buffer_;
+    std::size_t used_ = 0;
+};

@@ -1,0 +1,18 @@
+#include <string>
+
+#include "engine/encoding_name.h"
+#include "engine/safe_replacement.h"
+#include "engine/text_encoder.h"
+#include "replace_frame.h"
+
+void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& content,
+                             const std::optional<std::string>& coding) {
+    SafeReplacement replacement(fn);
+    // "UTF-16"/"UTF-32" keep the byte order of the BOM that the file starts with.
+    const std::string encoding = converterEncoding(coding, replacement.leadingBytes(4));
+    replacement.write([&](const SafeReplacement::Sink& sink) {
+        TextEncoder encoder(fn, encoding, platformLineEnd(), sink);
+        content.forEachRun([&](std::string_view run, std::size_t first_line) { encoder.add(run, first_line); });
+        encoder.finish();
+    });
+}
