@@ -1,0 +1,76 @@
+#include <iconv.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/file_error.h"
+#include "engine/text_encoder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string encode(const std::string& encoding, std::string_view line_end,
+                   const std::vector<std::pair<std::string, std::size_t>>& runs) {
+    std::string bytes;
+    TextEncoder encoder("file.txt", encoding, line_end, [&](std::string_view chunk) { bytes += chunk; });
+    for (const auto& [text, first_line] : runs) encoder.add(text, first_line);
+    encoder.finish();
+    return bytes;
+}
+
+// A one-shot conversion to compare the chunked output with.
+std::string iconvWhole(const std::string& encoding, std::string text) {
+    iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = text.data();
+    std::size_t in_left = text.size();
+    char* to = out.data();
+    std::size_t to_left = out.size();
+    EXPECT_NE(iconv(cd, &in, &in_left, &to, &to_left), static_cast<std::size_t>(-1));
+    iconv(cd, nullptr, nullptr, &to, &to_left);
+    iconv_close(cd);
+    out.resize(out.size() - to_left);
+    return out;
+}
+
+TEST(TextEncoder, WindowsLineEndsInEveryEncoding) {
+    EXPECT_EQ(encode("UTF-8", "\r\n", {{"a\nb\n", 0}, {"c", 2}}), "a\r\nb\r\nc");
+    EXPECT_EQ(encode("UTF-16LE", "\r\n", {{"a\n", 0}}), "a\0\r\0\n\0"s);
+    EXPECT_EQ(encode("BIG5", "\r\n", {{"\xE5\x8A\x9F\n", 0}}), "\xA5\x5C\r\n");
+}
+
+// Much more than the encoder's buffer, so that output fills it many times over.
+TEST(TextEncoder, LongTextMatchesAOneShotConversion) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += "\xE8\xA8\xB1\xE5\x8A\x9F line " + std::to_string(i) + "\n";
+    for (const std::string encoding : {"BIG5", "UTF-16BE", "GB18030"}) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(encode(encoding, "\n", {{text, 0}}), iconvWhole(encoding, text));
+    }
+    EXPECT_EQ(encode("UTF-8", "\n", {{text, 0}}), text);
+}
+
+// ISO-2022-JP must end in ASCII mode, which only the finishing call writes.
+TEST(TextEncoder, StatefulEncodingReturnsToItsInitialState) {
+    EXPECT_EQ(encode("ISO-2022-JP", "\n", {{"\xE6\x97\xA5\xE6\x9C\xAC", 0}}), "\x1B$BF|K\\\x1B(B");
+}
+
+TEST(TextEncoder, UnencodableCharacterNamesItsLine) {
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(line_end.size());
+        try {
+            encode("ISO-8859-1", line_end, {{"a\n", 0}, {"b\nc\n\xC3\xA9\xF0\x9F\x98\x80\n", 5}});
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
+            EXPECT_EQ(error.details().line, 8u);
+            EXPECT_EQ(error.details().character, U'\U0001F600');
+            EXPECT_EQ(error.details().encoding, "ISO-8859-1");
+            EXPECT_NE(std::string(error.what()).find("line 8: U+1F600"), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
