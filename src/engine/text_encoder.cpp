@@ -41,6 +41,16 @@ std::string describe(char32_t character, std::string_view utf8) {
     return std::string(code) + " '" + std::string(utf8) + "'";
 }
 
+// Where the first of U+E0000..U+E007F (UTF-8 F3 A0 80 80..F3 A0 81 BF) starts.
+std::size_t firstTagCharacter(std::string_view text) {
+    for (std::size_t at = text.find('\xF3'); at != std::string_view::npos; at = text.find('\xF3', at + 1)) {
+        if (text.size() - at >= 4 && text[at + 1] == '\xA0' && (text[at + 2] == '\x80' || text[at + 2] == '\x81')) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace
 
 bool isUtf8Name(std::string_view encoding) {
@@ -54,7 +64,19 @@ bool isUtf8Name(std::string_view encoding) {
 TextEncoder::TextEncoder(const std::filesystem::path& file, const std::string& encoding,
                          std::string_view line_end, Sink sink)
     : file_(file), encoding_(encoding), line_end_(line_end), sink_(std::move(sink)), buffer_(buffer_size, '\0') {
-    if (!isUtf8Name(encoding)) converter_.emplace(file, "UTF-8", encoding);
+    if (isUtf8Name(encoding)) return;
+    converter_.emplace(file, "UTF-8", encoding);
+    // glibc drops the tag characters without an error in most encodings;
+    // find out whether this one keeps them.
+    char probe_in[] = "\xF3\xA0\x80\x81";
+    const char* in = probe_in;
+    std::size_t in_left = 4;
+    char probe_out[16];
+    char* out = probe_out;
+    std::size_t out_left = sizeof probe_out;
+    const std::size_t result = converter_->convert(&in, &in_left, &out, &out_left);
+    drops_tag_characters_ = result != static_cast<std::size_t>(-1) && out == probe_out;
+    converter_->reset();
 }
 
 void TextEncoder::add(std::string_view text, std::size_t first_line) {
@@ -108,8 +130,9 @@ void TextEncoder::emit(std::string_view text, std::size_t first_line) {
 }
 
 void TextEncoder::convert(std::string_view text, std::size_t first_line) {
+    const std::size_t end = drops_tag_characters_ ? firstTagCharacter(text) : text.size();
     const char* in = text.data();
-    std::size_t in_left = text.size();
+    std::size_t in_left = end;
     while (in_left > 0) {
         char* out = buffer_.data() + used_;
         std::size_t out_left = buffer_.size() - used_;
@@ -123,6 +146,7 @@ void TextEncoder::convert(std::string_view text, std::size_t first_line) {
         }
         fail(text, in - text.data(), first_line);
     }
+    if (end < text.size()) fail(text, end, first_line);
 }
 
 void TextEncoder::append(std::string_view bytes) {

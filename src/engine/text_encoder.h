@@ -50,6 +50,7 @@ private:
     std::string_view line_end_;
     Sink sink_;
     std::optional<Converter> converter_;  // none for UTF-8: the text already is
+    bool drops_tag_characters_ = false;
     std::string buffer_;
     std::size_t used_ = 0;
 };

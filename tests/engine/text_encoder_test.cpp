@@ -73,4 +73,18 @@ TEST(TextEncoder, UnencodableCharacterNamesItsLine) {
     }
 }
 
+// glibc would drop U+E0000..U+E007F from most encodings without an error.
+TEST(TextEncoder, TagCharactersAreNeverDroppedSilently) {
+    const std::string tagged = "a\n\xE8\xA8\xB1\xF3\xA0\x81\x81\n";  // 許 U+E0041
+    try {
+        encode("BIG5", "\n", {{tagged, 0}});
+        ADD_FAILURE() << "no failure";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
+        EXPECT_EQ(error.details().line, 2u);
+        EXPECT_EQ(error.details().character, U'\U000E0041');
+    }
+    EXPECT_EQ(encode("UTF-16BE", "\n", {{"\xF3\xA0\x81\x81", 0}}), "\xDB\x40\xDC\x41");
+}
+
 }  // namespace
