@@ -1,0 +1,24 @@
+#pragma once
+
+#include <uchardet/uchardet.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Owns one uchardet handle: feed it bytes, then ask for its best guess.
+class CharsetDetector {
+public:
+    CharsetDetector();  // throws std::bad_alloc
+    ~CharsetDetector();
+    CharsetDetector(const CharsetDetector&) = delete;
+    CharsetDetector& operator=(const CharsetDetector&) = delete;
+
+    // False when the detector could not take the bytes (out of memory).
+    bool feed(std::string_view bytes);
+    // The name of the most likely encoding; none when the detector has no name.
+    std::optional<std::string> finish();
+
+private:
+    uchardet_t handle_;
+};

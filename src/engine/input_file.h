@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/file_descriptor.h"
+
+// Files are read in pieces of this size, so that a piece stays in cache and a
+// binary file is refused after its first piece.
+inline constexpr std::size_t read_piece_size = 64 * 1024;
+
+// A regular file opened for reading raw bytes.
+class InputFile {
+public:
+    // Throws FileError (cannot_open) when the file is missing, unreadable or
+    // not a regular file.
+    explicit InputFile(std::filesystem::path file);
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+    // The size when opened; the file may still change while it is read.
+    std::uint64_t size() const noexcept { return size_; }
+
+    // Reads up to `most` bytes at the current position; 0 only at the end.
+    // Throws FileError (cannot_read).
+    std::size_t read(char* into, std::size_t most);
+    // Appends the next piece to `buffer`, within its capacity while there is
+    // room; returns the bytes read, 0 only at the end.
+    std::size_t appendPiece(std::string& buffer);
+    // Up to `most` bytes from the start, without moving the position.
+    std::string leadingBytes(std::size_t most);
+
+private:
+    std::filesystem::path path_;
+    FileDescriptor fd_;
+    std::uint64_t size_ = 0;
+};
+
+// Capacity for `total` bytes in `buffer`, or FileError (cannot_read) naming
+// `file` when memory cannot hold them.
+void reserveTotal(std::string& buffer, std::uint64_t total, const std::filesystem::path& file);

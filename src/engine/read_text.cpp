@@ -1,0 +1,117 @@
+#include "engine/read_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/converter.h"
+#include "engine/file_error.h"
+#include "engine/input_file.h"
+#include "engine/utf8_validation.h"
+
+namespace {
+
+FileError invalidBytes(const InputFile& file, const std::string& encoding, std::uint64_t offset,
+                       std::string_view what) {
+    return FileError(file.path(), FileError::Kind::invalid_bytes,
+                     {.cause = std::string(what) + " for " + encoding + " at byte offset " + std::to_string(offset),
+                      .encoding = encoding,
+                      .byte_offset = offset});
+}
+
+// The decoded text so far, and how it grows: reserved ahead from the ratio of
+// output to input seen so far, so a large file is copied at most a few times.
+class DecodedText {
+public:
+    explicit DecodedText(const InputFile& file) : file_(file) {}
+
+    // Output room for at least `bytes` more; hands back where to write.
+    char* room(std::size_t bytes, std::uint64_t input_consumed) {
+        const std::size_t filled = text_.size();
+        if (text_.capacity() - filled < bytes) grow(filled + bytes, input_consumed);
+        text_.resize(filled + bytes);
+        return text_.data() + filled;
+    }
+    // Keeps the output up to `end`, which room() handed out.
+    void keepUpTo(const char* end) { text_.resize(static_cast<std::size_t>(end - text_.data())); }
+    std::string take() { return std::move(text_); }
+
+private:
+    void grow(std::size_t needed, std::uint64_t input_consumed) {
+        std::uint64_t wanted = needed;
+        if (input_consumed > 0) {
+            const double ratio = static_cast<double>(text_.size()) / static_cast<double>(input_consumed);
+            wanted = std::max<std::uint64_t>(wanted, static_cast<std::uint64_t>(ratio * 1.05 * file_.size()) + needed - text_.size());
+        }
+        wanted = std::max<std::uint64_t>(wanted, text_.capacity() + text_.capacity() / 2);
+        reserveTotal(text_, wanted, file_.path());
+    }
+
+    const InputFile& file_;
+    std::string text_;
+};
+
+}  // namespace
+
+std::string readUtf8Text(InputFile& file, const std::string& encoding) {
+    std::string text;
+    reserveTotal(text, file.size() + 1, file.path());
+    while (file.appendPiece(text) > 0) {
+    }
+    if (const auto offset = firstInvalidUtf8(text)) {
+        throw invalidBytes(file, encoding, *offset, "invalid byte sequence");
+    }
+    return text;
+}
+
+std::string decodeToUtf8(InputFile& file, const std::string& encoding) {
+    Converter converter(file.path(), encoding, "UTF-8");
+    DecodedText text(file);
+    std::vector<char> piece(read_piece_size);
+    std::size_t held = 0;             // bytes at the front of `piece` not yet decoded
+    std::uint64_t held_offset = 0;    // where in the file piece[0] came from
+    for (;;) {
+        const std::size_t got = file.read(piece.data() + held, piece.size() - held);
+        held += got;
+        const char* in = piece.data();
+        std::size_t in_left = held;
+        while (in_left > 0) {
+            // Three output bytes for each input byte fit nearly every encoding;
+            // the loop goes round again for the rest.
+            const std::size_t out_size = 3 * in_left + 16;
+            char* out = text.room(out_size, held_offset + static_cast<std::size_t>(in - piece.data()));
+            std::size_t out_left = out_size;
+            const std::size_t result = converter.convert(&in, &in_left, &out, &out_left);
+            const int error_number = errno;
+            text.keepUpTo(out);
+            if (result != static_cast<std::size_t>(-1) || error_number == E2BIG) continue;
+            const std::uint64_t offset = held_offset + static_cast<std::size_t>(in - piece.data());
+            if (error_number == EILSEQ) throw invalidBytes(file, encoding, offset, "invalid byte sequence");
+            if (error_number != EINVAL) throw invalidBytes(file, encoding, offset, std::strerror(error_number));
+            break;  // an unfinished sequence at the end of the piece waits for the next one
+        }
+        const std::size_t consumed = static_cast<std::size_t>(in - piece.data());
+        if (got == 0) {
+            if (in_left > 0) {
+                throw invalidBytes(file, encoding, held_offset + consumed, "incomplete byte sequence at the end of the file");
+            }
+            break;
+        }
+        std::memmove(piece.data(), in, in_left);
+        held = in_left;
+        held_offset += consumed;
+        if (held == piece.size()) throw invalidBytes(file, encoding, held_offset, "invalid byte sequence");
+    }
+    // A stateful encoding may still owe output for its final shift state.
+    constexpr std::size_t flush_size = 64;
+    char* out = text.room(flush_size, held_offset);
+    std::size_t out_left = flush_size;
+    if (converter.convert(nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) {
+        throw invalidBytes(file, encoding, file.size(), "incomplete byte sequence at the end of the file");
+    }
+    text.keepUpTo(out);
+    return text.take();
+}

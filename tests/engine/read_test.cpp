@@ -1,0 +1,308 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/file_error.h"
+#include "engine/input_file.h"
+#include "replace_frame.h"
+#include "test_files.h"
+
+namespace {
+
+using Kind = FileError::Kind;
+
+const std::filesystem::path data_folder = REPLACE_TEST_DATA;
+const std::string bom = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+const std::string piece_of_a(read_piece_size, 'a');
+
+std::vector<std::string> elements(const LineList& lines) {
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < lines.size(); ++i) result.emplace_back(lines[i]);
+    return result;
+}
+
+// ASCII text as UTF-16LE bytes.
+std::string utf16le(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes += {c, '\0'};
+    return bytes;
+}
+
+// Runs `check` where permission bits count: in a child without root's rights
+// when the tests run as root.
+bool passesUnprivileged(const std::function<bool()>& check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Sets LC_CTYPE for one test and puts the former one back.
+class CharacterLocale {
+public:
+    explicit CharacterLocale(const char* name) : former_(std::setlocale(LC_CTYPE, nullptr)) {
+        if (!std::setlocale(LC_CTYPE, name)) throw std::runtime_error(std::string("no locale ") + name);
+    }
+    ~CharacterLocale() { std::setlocale(LC_CTYPE, former_.c_str()); }
+
+private:
+    std::string former_;
+};
+
+TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
+    // The UTF-8, UTF-16 and UTF-32 fixtures hold the same text.
+    const std::string mixed = "許功蓋的四個會議室。\nÜnïcödé, 日本語, 한국어 and 😀 in one file.\n";
+    struct Fixture {
+        const char* file;
+        const char* detected;
+        std::string text;
+    };
+    const Fixture fixtures[] = {
+        {"ascii.txt", "ASCII", "The quick brown fox jumps over the lazy dog.\nPack my box with five dozen liquor jugs.\n"},
+        {"utf-8.txt", "UTF-8", mixed},
+        {"utf-8-bom.txt", "UTF-8", bom + mixed},
+        {"utf-16le-bom.txt", "UTF-16", bom + mixed},
+        {"utf-16be-bom.txt", "UTF-16", bom + mixed},
+        {"utf-32le-bom.txt", "UTF-32", bom + mixed},
+        {"utf-32be-bom.txt", "UTF-32", bom + mixed},
+        // 許 and 功 end in byte 0x5C, 四 and 會 in 0x7C.
+        {"big5-second-byte-5c-7c.txt", "BIG5", "許多人都知道，功課要每天做完。\n四月的學校會舉辦運動會。\n"},
+        {"gb18030-four-byte.txt", "GB18030",
+         "今天的天气很好，我们一起去公园散步吧。\n吉野家的“𠮷”字写法和一般的“吉”不一样。\n"},
+        // ソ and 表 end in byte 0x5C.
+        {"shift_jis.txt", "SHIFT_JIS", "今日はとても良い天気ですね。一緒に公園を散歩しませんか。\nソフトの表示\n"},
+        // The detector names the EUC-KR superset.
+        {"euc-kr.txt", "UHC", "오늘은 날씨가 아주 좋네요. 같이 공원에 산책하러 갈까요?\n"},
+        {"windows-1252.txt", "WINDOWS-1252", "« Le café coûte 3 € aujourd’hui », dit-elle.\n"},
+        {"iso-8859-1.txt", "ISO-8859-1", "Die Straße führt über die Brücke zum Schloß.\nMüller und Söhne verkaufen Käse.\n"},
+    };
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.file);
+        const std::filesystem::path file = data_folder / fixture.file;
+        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        ASSERT_EQ(coding, std::optional<std::string>(fixture.detected));
+        const LineList lines = ReplaceFrame::getContent(file, coding);
+        EXPECT_EQ(lines.joined(), fixture.text);
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(std::count(fixture.text.begin(), fixture.text.end(), '\n')));
+    }
+}
+
+TEST(ReadLines, EveryLineEndBecomesOneLf) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        const char* coding = "UTF-8";
+    };
+    const Case cases[] = {
+        {"LF", "a\nb\n", {"a\n", "b\n"}},
+        {"CR LF", "a\r\nb\r\n", {"a\n", "b\n"}},
+        {"lone CR", "a\rb", {"a\n", "b"}},
+        {"CR then CR LF is two line ends", "a\r\r\nb", {"a\n", "\n", "b"}},
+        {"LF then CR is two line ends", "a\n\rb", {"a\n", "\n", "b"}},
+        {"CR as the last byte", "a\r", {"a\n"}},
+        {"all kinds in one file", "a\r\nb\nc\rd", {"a\n", "b\n", "c\n", "d"}},
+        {"no line end after the last line", "a\nb", {"a\n", "b"}},
+        {"only line ends", "\r\n\n\r\r", {"\n", "\n", "\n", "\n"}},
+        {"empty file", "", {}},
+        {"SUB, FF, VT, FS-RS, NEL, U+2028, U+2029 end no line",
+         "a\x1A" "b\f\v\x1C\x1D\x1E\xC2\x85\xE2\x80\xA8\xE2\x80\xA9" "c\n\x1A" "d\x1A",
+         {"a\x1A" "b\f\v\x1C\x1D\x1E\xC2\x85\xE2\x80\xA8\xE2\x80\xA9" "c\n", "\x1A" "d\x1A"}},
+        {"CR LF across the piece boundary", piece_of_a.substr(1) + "\r\nb", {piece_of_a.substr(1) + "\n", "b"}},
+        {"UTF-16LE CR LF and lone CR", "\xFF\xFE" + utf16le("a\r\nb\rc"), {bom + "a\n", "b\n", "c"}, "UTF-16LE"},
+        // U+0D0A is the bytes 0D 0A in UTF-16BE: one character, no line end.
+        {"UTF-16BE character made of the bytes CR LF", std::string("\x0D\x0A\0\n", 4), {"\xE0\xB4\x8A\n"}, "UTF-16BE"},
+        {"Big5 character across the piece boundary", piece_of_a.substr(1) + "\xB3\x5C|\n",
+         {piece_of_a.substr(1) + "許|\n"}, "BIG5"},
+        {"GB18030 four-byte character across the piece boundary", piece_of_a.substr(2) + "\x95\x34\xB2\x35\r\n",
+         {piece_of_a.substr(2) + "𠮷\n"}, "GB18030"},
+        {"UTF-16LE surrogate pair across the piece boundary",
+         "\xFF\xFE" + utf16le(std::string((read_piece_size - 4) / 2, 'a')) + std::string("\x3D\xD8\x00\xDE", 4),
+         {bom + std::string((read_piece_size - 4) / 2, 'a') + "😀"}, "UTF-16LE"},
+    };
+    TempDir folder;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::filesystem::path file = folder / "lines.txt";
+        writeBytes(file, test.bytes);
+        EXPECT_EQ(elements(ReplaceFrame::getContent(file, std::string(test.coding))), test.lines);
+    }
+}
+
+TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> coding;  // none: getCoding's check for binary files
+        Kind kind;
+        std::optional<std::uint64_t> byte_offset;
+    };
+    const std::string piece_and_more = piece_of_a + "aaaaa";
+    const Case cases[] = {
+        {"UTF-8 lone continuation byte", "ab\x80" "c", "UTF-8", Kind::invalid_bytes, 2},
+        {"UTF-8 overlong two-byte form of '/'", "a\xC0\xAF", "UTF-8", Kind::invalid_bytes, 1},
+        {"UTF-8 overlong three-byte form", "a\xE0\x80\xAF", "UTF-8", Kind::invalid_bytes, 1},
+        {"UTF-8 overlong four-byte form", "\xF0\x80\x80\xAF", "UTF-8", Kind::invalid_bytes, 0},
+        {"UTF-8 surrogate", "ab\xED\xA0\x80", "UTF-8", Kind::invalid_bytes, 2},
+        {"UTF-8 above U+10FFFF", "\xF4\x90\x80\x80", "UTF-8", Kind::invalid_bytes, 0},
+        {"UTF-8 lead byte F5", "\xF5\x80\x80\x80", "UTF-8", Kind::invalid_bytes, 0},
+        {"UTF-8 sequence cut by the end", "abc\xE8\xA8", "UTF-8", Kind::invalid_bytes, 3},
+        {"UTF-8 sequence cut by ASCII", "\xE8\xA8" "a", "UTF-8", Kind::invalid_bytes, 0},
+        {"UTF-8 invalid byte in a later piece", piece_and_more + "\xFF", "utf8", Kind::invalid_bytes,
+         piece_and_more.size()},
+        {"Big5 invalid pair", "ab\xB3\x5C\xFF\xFF\n", "BIG5", Kind::invalid_bytes, 4},
+        {"Big5 character cut by the end", "ab\xB3", "BIG5", Kind::invalid_bytes, 2},
+        {"Big5 invalid pair in a later piece", piece_and_more + "\xFF\xFF", "BIG5", Kind::invalid_bytes,
+         piece_and_more.size()},
+        {"UTF-16LE odd number of bytes", "\xFF\xFE" + utf16le("ab") + "c", "UTF-16LE", Kind::invalid_bytes, 6},
+        {"UTF-16LE lone low surrogate", "\xFF\xFE" + utf16le("a") + std::string("\x00\xDC", 2) + utf16le("b"),
+         "UTF-16LE", Kind::invalid_bytes, 4},
+        {"WINDOWS-1252 byte with no character", "caf\x81", "WINDOWS-1252", Kind::invalid_bytes, 3},
+        {"unknown encoding name", "abc", "NO-SUCH-ENCODING", Kind::unknown_encoding, std::nullopt},
+        // A name that the detector gives and the converter lacks.
+        {"detector name the converter lacks", "abc", "X-ISO-10646-UCS-4-3412", Kind::unknown_encoding, std::nullopt},
+        {"NUL byte", std::string("ab\0cd", 5), std::nullopt, Kind::binary_file, 2},
+        {"NUL byte in a later piece", piece_and_more + '\0', std::nullopt, Kind::binary_file, piece_and_more.size()},
+        {"UTF-16 without byte-order mark", readBytes(data_folder / "utf-16le-without-bom.txt"), std::nullopt,
+         Kind::binary_file, 21},
+        {"UTF-8 byte-order mark and a NUL", bom + std::string("a\0", 2), std::nullopt, Kind::binary_file, 4},
+    };
+    TempDir folder;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::filesystem::path file = folder / "failing.txt";
+        writeBytes(file, test.bytes);
+        try {
+            if (test.coding) {
+                ReplaceFrame::getContent(file, test.coding);
+            } else {
+                ReplaceFrame::getCoding(file);
+            }
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.file(), file);
+            EXPECT_EQ(error.kind(), test.kind) << error.what();
+            EXPECT_EQ(error.details().byte_offset, test.byte_offset) << error.what();
+            if (test.kind == Kind::invalid_bytes || test.kind == Kind::unknown_encoding) {
+                EXPECT_EQ(error.details().encoding, *test.coding);
+            }
+        }
+        EXPECT_EQ(readBytes(file), test.bytes);
+        EXPECT_EQ(listFolder(folder.path()), "failing.txt\n");
+    }
+}
+
+TEST(ReadFailures, TheErrorNamesTheOffsetAndTheEncoding) {
+    TempDir folder;
+    writeBytes(folder / "big5.txt", "ab\xFF\xFF");
+    try {
+        ReplaceFrame::getContent(folder / "big5.txt", "BIG5");
+        FAIL() << "no failure";
+    } catch (const FileError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("big5.txt"), std::string::npos) << message;
+        EXPECT_NE(message.find("BIG5"), std::string::npos) << message;
+        EXPECT_NE(message.find("offset 2"), std::string::npos) << message;
+    }
+}
+
+TEST(ReadFailures, WhatIsNoRegularReadableFileCannotBeOpened) {
+    TempDir folder;
+    std::filesystem::create_directory(folder / "folder");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);  // opening it must not wait for a writer
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        const char* cause;
+    } cases[] = {
+        {"missing file", folder / "missing.txt", "No such file or directory"},
+        {"folder", folder / "folder", "Is a directory"},
+        {"FIFO", folder / "fifo", "not a regular file"},
+        {"character device", "/dev/zero", "not a regular file"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const bool detecting : {true, false}) {
+            try {
+                if (detecting) {
+                    ReplaceFrame::getCoding(test.file);
+                } else {
+                    ReplaceFrame::getContent(test.file, "UTF-8");
+                }
+                ADD_FAILURE() << "no failure";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), Kind::cannot_open);
+                EXPECT_EQ(error.details().cause, test.cause);
+                EXPECT_NE(std::string(error.what()).find(test.file.string()), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(ReadFailures, UnreadableFileCannotBeOpened) {
+    TempDir folder;
+    const std::filesystem::path file = folder / "secret.txt";
+    writeBytes(file, "secret\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+    const bool refused = passesUnprivileged([&] {
+        try {
+            ReplaceFrame::getCoding(file);
+        } catch (const FileError& error) {
+            return error.kind() == Kind::cannot_open && error.details().cause == "Permission denied";
+        }
+        return false;
+    });
+    EXPECT_TRUE(refused);
+}
+
+TEST(ReadFailures, HugeBinaryFileIsRefusedAtItsFirstPiece) {
+    // A sparse file of 1 TiB of NULs: reading or holding it whole cannot pass.
+    TempDir folder;
+    const std::filesystem::path file = folder / "huge.bin";
+    writeBytes(file, "");
+    std::filesystem::resize_file(file, std::uint64_t{1} << 40);
+    try {
+        ReplaceFrame::getCoding(file);
+        FAIL() << "no failure";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), Kind::binary_file) << error.what();
+        EXPECT_EQ(error.details().byte_offset, 0u);
+    }
+}
+
+TEST(ReadDefaults, AbsentEncodingNameReadsInTheLocaleEncoding) {
+    TempDir folder;
+    const std::filesystem::path file = folder / "text.txt";
+    writeBytes(file, "許功\n");
+    {
+        const CharacterLocale utf8("C.UTF-8");
+        EXPECT_EQ(ReplaceFrame::getContent(file, std::nullopt).joined(), "許功\n");
+    }
+    {
+        const CharacterLocale ascii("C");
+        try {
+            ReplaceFrame::getContent(file, std::nullopt);
+            FAIL() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), Kind::invalid_bytes);
+            EXPECT_EQ(error.details().encoding, "ANSI_X3.4-1968");
+        }
+    }
+}
+
+}  // namespace
