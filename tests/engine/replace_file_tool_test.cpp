@@ -1,0 +1,106 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(const TempDir& dir, std::vector<std::string> arguments) {
+    const fs::path out = dir / "tool.out";
+    const fs::path err = dir / "tool.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    arguments.insert(arguments.begin(), REPLACE_FILE_TOOL);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, REPLACE_FILE_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readBytes(out);
+    run.err = readBytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+TEST(ReplaceFileTool, ReplacesInABig5FileAndReports) {
+    TempDir dir;
+    const fs::path file = dir / "big5.txt";
+    const std::string before = readBytes(fs::path(REPLACE_TEST_DATA) / "big5-second-byte-5c-7c.txt");
+    writeBytes(file, before);
+
+    // 功 is A5 5C in Big5; its second byte must not be taken for a backslash.
+    const ToolRun run = runTool(dir, {file.string(), "\xE5\x8A\x9F", "[\xE5\x8A\x9F]"});
+
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "encoding: BIG5\ncount: 1\nlines: 1\n");
+    EXPECT_EQ(run.err, "");
+    std::string expected = before;
+    expected.replace(expected.find("\xA5\x5C"), 2, "[\xA5\x5C]");
+    EXPECT_EQ(readBytes(file), expected);
+}
+
+TEST(ReplaceFileTool, NothingFoundLeavesTheFileAlone) {
+    TempDir dir;
+    const fs::path file = dir / "plain.txt";
+    writeBytes(file, "a\r\nb\r\n");
+
+    const ToolRun run = runTool(dir, {file.string(), "zzz", ""});
+
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "encoding: ASCII\ncount: 0\nlines: \n");
+    EXPECT_EQ(readBytes(file), "a\r\nb\r\n");
+}
+
+TEST(ReplaceFileTool, FailuresGoToStandardErrorWithTheirExitCode) {
+    TempDir dir;
+    const fs::path missing = dir / "missing.txt";
+    const ToolRun failed = runTool(dir, {missing.string(), "a", "b"});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find(missing.string()), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("No such file or directory"), std::string::npos) << failed.err;
+
+    const ToolRun unencodable = [&] {
+        writeBytes(dir / "latin1.txt", "caf\xE9\n");
+        return runTool(dir, {(dir / "latin1.txt").string(), "caf", "\xE4\xB8\xAD"});
+    }();
+    EXPECT_EQ(unencodable.exit_code, 1);
+    EXPECT_NE(unencodable.err.find("line 1: U+4E2D"), std::string::npos) << unencodable.err;
+    EXPECT_EQ(readBytes(dir / "latin1.txt"), "caf\xE9\n");
+
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"only-a-file"},
+                                                  std::vector<std::string>{(dir / "x").string(), "", "b"}}) {
+        const ToolRun usage = runTool(dir, wrong);
+        EXPECT_EQ(usage.exit_code, 2);
+        EXPECT_NE(usage.err.find("usage: replace-file FILE SEARCH REPLACEMENT"), std::string::npos) << usage.err;
+    }
+    EXPECT_EQ(listFolder(dir.path()), "latin1.txt\n");
+}
+
+}  // namespace
