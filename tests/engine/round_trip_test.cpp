@@ -1,0 +1,79 @@
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "replace_frame.h"
+#include "test_files.h"
+
+namespace {
+
+const std::filesystem::path data_folder = REPLACE_TEST_DATA;
+
+// A byte literal, NUL bytes included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+std::string replacedBytes(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Each fixture goes through one file's turn of a run. The result must be the
+// fixture's bytes with the search text's encoded bytes swapped for the
+// replacement's, and nothing else changed: the encoding, the byte-order mark
+// and every untouched line stay as they were.
+TEST(RoundTrip, EachEncodingComesBackWithOnlyTheReplacementChanged) {
+    struct Case {
+        const char* file;
+        std::string search;
+        std::string replacement;
+        std::string search_bytes;
+        std::string replacement_bytes;
+    };
+    const Case cases[] = {
+        // A character outside ASCII turns an ASCII file into UTF-8.
+        {"ascii.txt", "lazy dog", "懶狗", "lazy dog", "\xE6\x87\xB6\xE7\x8B\x97"},
+        {"utf-8.txt", "會議室", "教室", "會議室", "教室"},
+        {"utf-8-bom.txt", "會議室", "教室", "會議室", "教室"},
+        {"utf-16le-bom.txt", "會議室", "教室😀", bytes("\x03\x67\x70\x8B\xA4\x5B"),
+         bytes("\x59\x65\xA4\x5B\x3D\xD8\x00\xDE")},
+        {"utf-16be-bom.txt", "會議室", "教室😀", bytes("\x67\x03\x8B\x70\x5B\xA4"),
+         bytes("\x65\x59\x5B\xA4\xD8\x3D\xDE\x00")},
+        {"utf-32le-bom.txt", "會議室", "教室😀", bytes("\x03\x67\x00\x00\x70\x8B\x00\x00\xA4\x5B\x00\x00"),
+         bytes("\x59\x65\x00\x00\xA4\x5B\x00\x00\x00\xF6\x01\x00")},
+        {"utf-32be-bom.txt", "會議室", "教室😀", bytes("\x00\x00\x67\x03\x00\x00\x8B\x70\x00\x00\x5B\xA4"),
+         bytes("\x00\x00\x65\x59\x00\x00\x5B\xA4\x00\x01\xF6\x00")},
+        // 許 and 功 end in byte 0x5C, 四 in 0x7C.
+        {"big5-second-byte-5c-7c.txt", "四月", "許功", "\xA5\x7C\xA4\xEB", "\xB3\x5C\xA5\x5C"},
+        {"gb18030-four-byte.txt", "𠮷", "吉", "\x95\x34\xB2\x35", "\xBC\xAA"},
+        {"shift_jis.txt", "表示", "ソフト", "\x95\x5C\x8E\xA6", "\x83\x5C\x83\x74\x83\x67"},
+        {"euc-kr.txt", "공원", "학교", "\xB0\xF8\xBF\xF8", "\xC7\xD0\xB1\xB3"},
+        {"windows-1252.txt", "café", "crème", "caf\xE9", "cr\xE8me"},
+        {"iso-8859-1.txt", "Käse", "Öl", "K\xE4se", "\xD6l"},
+    };
+    TempDir folder;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        const std::filesystem::path file = folder / test.file;
+        const std::string before = readBytes(data_folder / test.file);
+        writeBytes(file, before);
+
+        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        LineList content = ReplaceFrame::getContent(file, coding);
+        const LineReplacement result = ReplaceFrame::replaceInLines(content, test.search, test.replacement);
+        ASSERT_EQ(result.count, 1u);
+        ReplaceFrame::writeFile(file, content, coding);
+
+        EXPECT_EQ(readBytes(file), replacedBytes(before, test.search_bytes, test.replacement_bytes));
+        EXPECT_EQ(listFolder(folder.path()), std::string(test.file) + "\n");
+        std::filesystem::remove(file);
+    }
+}
+
+}  // namespace
