@@ -51,6 +51,7 @@ public:
 
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls
+    friend class ReplaceApp;             // reports a failed run with the focus on send_btn
 
     wxString default_code;
     std::vector<wxString> filename_paths;

@@ -1,0 +1,82 @@
+#include "app/failure_message.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/file_list.h"
+#include "engine/file_error.h"
+
+namespace {
+
+wxString fromBytes(const std::string& text) {
+    wxString converted = wxString::FromUTF8(text.data(), text.size());
+    if (converted.empty() && !text.empty()) converted = wxString::From8BitData(text.data(), text.size());
+    return converted;
+}
+
+wxString decimal(std::uint64_t number) {
+    return wxString::FromAscii(std::to_string(number).c_str());
+}
+
+wxString codePoint(char32_t character) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(character));
+    return wxString::FromAscii(digits);
+}
+
+wxString systemReason(const FileError::Details& details) {
+    if (details.cause.empty()) return {};
+    return L"（系統的說明：" + fromBytes(details.cause) + L"）";
+}
+
+wxString whatWentWrong(const FileError& error) {
+    const FileError::Details& details = error.details();
+    const wxString encoding = fromBytes(details.encoding);
+    switch (error.kind()) {
+    case FileError::Kind::cannot_open:
+        return L"無法開啟這個檔案" + systemReason(details) + L"。";
+    case FileError::Kind::cannot_read:
+        return L"讀取這個檔案時發生錯誤" + systemReason(details) + L"。";
+    case FileError::Kind::binary_file:
+        return L"這是二進位檔案，不是文字檔案。";
+    case FileError::Kind::unknown_encoding:
+        return L"偵測到的編碼 " + encoding + L" 無法用來轉換這個檔案的文字。";
+    case FileError::Kind::invalid_bytes: {
+        wxString text = L"檔案的內容不是有效的 " + encoding + L" 編碼文字";
+        if (details.byte_offset) text += L"：從第 " + decimal(*details.byte_offset + 1) + L" 個位元組起無法解讀";
+        return text + L"。";
+    }
+    case FileError::Kind::unencodable_character: {
+        wxString text = L"取代後";
+        if (details.line) text += L"第 " + decimal(*details.line) + L" 行";
+        if (details.character) {
+            text += L"的字元「" + wxString(wxUniChar(static_cast<unsigned int>(*details.character))) + L"」（" +
+                    codePoint(*details.character) + L"）";
+        } else {
+            text += L"的文字";
+        }
+        return text + L"無法以這個檔案的編碼 " + encoding + L" 表示。";
+    }
+    case FileError::Kind::cannot_write:
+        return L"無法寫入這個檔案" + systemReason(details) + L"。";
+    }
+    return L"處理這個檔案時發生錯誤。";
+}
+
+const wchar_t* const left_alone = L"這個檔案維持原樣，清單中在它之後的檔案都沒有處理。";
+
+}  // namespace
+
+wxString failureMessage(std::exception_ptr failure) {
+    try {
+        if (!failure) throw 0;
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        return L"無法處理檔案 " + displayName(error.file()) + L"：\n" + whatWentWrong(error) + L"\n" + left_alone;
+    } catch (const std::exception& error) {
+        return L"處理檔案時發生未預期的錯誤：\n" + fromBytes(error.what()) + L"\n" +
+               L"正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。";
+    } catch (...) {
+    }
+    return L"處理檔案時發生未預期的錯誤。\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。";
+}

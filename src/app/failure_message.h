@@ -1,0 +1,12 @@
+#pragma once
+
+#include <exception>
+
+#include <wx/string.h>
+
+// The caption of every box that reports a failure.
+inline constexpr wchar_t failure_caption[] = L"錯誤訊息對話";
+
+// What the user reads when a run stops at a file: which file, what went wrong,
+// and that this file and the ones after it were left alone.
+wxString failureMessage(std::exception_ptr failure);

@@ -1,0 +1,23 @@
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+
+#include "replace_frame.h"
+
+void ReplaceFrame::onSelectFileBtnClick(wxCommandEvent&) {
+    wxFileDialog chooser(this, L"選擇檔案", wxGetCwd(), wxEmptyString, wxFileSelectorDefaultWildcardStr,
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR | wxFD_MULTIPLE);
+    if (chooser.ShowModal() == wxID_CANCEL) return;
+
+    wxArrayString paths;
+    chooser.GetPaths(paths);
+    filename_paths.assign(paths.begin(), paths.end());
+
+    wxString file_list;
+    for (const wxString& path : filename_paths) {
+        if (!file_list.empty()) file_list += L",";
+        file_list += path;
+    }
+    filename_text->SetValue(file_list);
+    filename_text->SetFocus();
+}

@@ -1,0 +1,66 @@
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "replace_frame.h"
+
+namespace {
+
+const wchar_t* const about_text = L"版本\uFF1A 0.3.2 作者\uFF1A replace-content@example.org";
+
+}  // namespace
+
+ReplaceFrame::ReplaceFrame(wxWindow* parent, const wxString& title)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX) {
+    InitUI();
+    Center();
+}
+
+void ReplaceFrame::InitUI() {
+    default_code = wxUniChar(0x1A);
+    filename_paths.clear();
+
+    auto* panel = new wxScrolledWindow(this, wxID_ANY);
+    // U+00A0 between the words, not a blank: the face is asked for by exactly this name.
+    panel->SetFont(wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                          L"Courier\u00A0New"));
+
+    main_sizer = new wxBoxSizer(wxVERTICAL);
+
+    source_code_label = new wxStaticText(panel, wxID_ANY, L"原始內容");
+    source_code_text = new wxTextCtrl(panel, wxID_ANY);
+    inst_code_label = new wxStaticText(panel, wxID_ANY, L"取代內容");
+    inst_code_text = new wxTextCtrl(panel, wxID_ANY);
+    select_file_btn = new wxButton(panel, wxID_ANY, L"選擇檔案");
+    filename_label = new wxStaticText(panel, wxID_ANY, L"輸入檔名");
+    filename_text = new wxTextCtrl(panel, wxID_ANY);
+    send_btn = new wxButton(panel, wxID_ANY, L"送出");
+    readme_label = new wxStaticText(panel, wxID_ANY, L"關於");
+    readme_text = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxTE_READONLY | wxTE_MULTILINE);
+
+    source_code_text->SetValue(default_code);
+    readme_text->SetValue(about_text);
+
+    Bind(wxEVT_BUTTON, &ReplaceFrame::onSelectFileBtnClick, this, select_file_btn->GetId());
+    Bind(wxEVT_BUTTON, &ReplaceFrame::onSendBtnClick, this, send_btn->GetId());
+
+    main_sizer->Add(source_code_label, 1, wxEXPAND | wxALL);
+    main_sizer->Add(source_code_text, 1, wxEXPAND | wxALL);
+    main_sizer->Add(inst_code_label, 1, wxEXPAND | wxALL);
+    main_sizer->Add(inst_code_text, 1, wxEXPAND | wxALL);
+    main_sizer->Add(select_file_btn, 1, wxALL);
+    main_sizer->Add(filename_label, 1, wxEXPAND | wxALL);
+    main_sizer->Add(filename_text, 1, wxEXPAND | wxALL);
+    main_sizer->Add(send_btn, 1, wxALL);
+    main_sizer->Add(readme_label, 1, wxEXPAND | wxALL);
+    main_sizer->Add(readme_text, 1, wxEXPAND | wxALL);
+
+    panel->SetSizer(main_sizer);
+    panel->SetAutoLayout(true);
+    // With auto-layout on, the scrollable area follows the sizer's minimum size.
+    panel->SetScrollRate(10, 10);
+}

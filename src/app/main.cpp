@@ -1,0 +1,3 @@
+#include "app/replace_app.h"
+
+wxIMPLEMENT_APP(ReplaceApp);

@@ -1,0 +1,35 @@
+#include "app/replace_app.h"
+
+#include <clocale>
+#include <exception>
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+
+#include "app/failure_message.h"
+#include "replace_frame.h"
+
+bool ReplaceApp::OnInit() {
+    // File names and the locale's default text encoding follow the user's locale.
+    std::setlocale(LC_CTYPE, "");
+    auto* frame = new ReplaceFrame(nullptr, L"取代檔案中的內容");
+    frame->Show();
+    return true;
+}
+
+bool ReplaceApp::OnExceptionInMainLoop() {
+    // Nothing may leave this function: the window has to stay usable.
+    try {
+        const wxString message = failureMessage(std::current_exception());
+        if (auto* frame = dynamic_cast<ReplaceFrame*>(GetTopWindow())) {
+            frame->dialog(message, frame->send_btn, failure_caption);
+        } else {
+            wxMessageDialog box(nullptr, message, failure_caption, wxOK);
+            box.SetOKLabel(L"確定");
+            box.CenterOnScreen();
+            box.ShowModal();
+        }
+    } catch (...) {
+    }
+    return true;
+}

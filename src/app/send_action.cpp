@@ -1,0 +1,31 @@
+#include <wx/textctrl.h>
+
+#include "app/file_list.h"
+#include "replace_frame.h"
+
+void ReplaceFrame::onSendBtnClick(wxCommandEvent&) {
+    const wxString source_code = source_code_text->GetValue();
+    const wxString inst_code = inst_code_text->GetValue();
+    const std::vector<wxString> entries = splitFileList(filename_text->GetValue());
+    if (hasNoError(source_code, inst_code, entries)) executeChange(source_code, inst_code, entries);
+}
+
+bool ReplaceFrame::hasNoError(const wxString& source_code, const wxString&,
+                              const std::vector<wxString>& entries) {
+    const wxString caption = L"錯誤訊息對話";
+    if (source_code.empty()) {
+        dialog(L"原始內容為必填", source_code_text, caption);
+        return false;
+    }
+    if (entries.empty() || trimEntry(entries.front()).empty()) {
+        dialog(L"尚未選擇檔案", filename_text, caption);
+        return false;
+    }
+    for (const wxString& entry : entries) {
+        if (!namesRegularFile(trimEntry(entry))) {
+            dialog(entry + L" 不存在或不是檔案", filename_text, caption);
+            return false;
+        }
+    }
+    return true;
+}
