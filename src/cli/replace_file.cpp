@@ -4,37 +4,14 @@
 #include <string_view>
 
 #include "engine/file_error.h"
+#include "engine/utf8_validation.h"
 #include "replace_frame.h"
 
 namespace {
 
 // The run gets its texts from the window as valid Unicode; bytes that are
 // not UTF-8 could match half a character and write broken text.
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-        const unsigned char lead = byte(i);
-        std::size_t length = 1;
-        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-        if (lead < 0x80) length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead == 0xE0) { length = 3; low = 0xA0; }
-        else if (lead == 0xED) { length = 3; high = 0x9F; }
-        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-        else if (lead == 0xF0) { length = 4; low = 0x90; }
-        else if (lead == 0xF4) { length = 4; high = 0x8F; }
-        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-        else return false;
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char c = byte(i + k);
-            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
+bool isValidUtf8(std::string_view text) { return !firstInvalidUtf8(text); }
 
 int usage(const char* message) {
     std::cerr << "usage: replace-file FILE SEARCH REPLACEMENT\n" << message << '\n';

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/file_error.h"
+#include "engine/utf8_validation.h"
 
 namespace {
 
@@ -53,18 +54,10 @@ std::size_t firstTagCharacter(std::string_view text) {
 
 }  // namespace
 
-bool isUtf8Name(std::string_view encoding) {
-    std::string letters;
-    for (const char c : encoding) {
-        if (c != '-' && c != '_') letters += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    return letters == "UTF8";
-}
-
 TextEncoder::TextEncoder(const std::filesystem::path& file, const std::string& encoding,
                          std::string_view line_end, Sink sink)
     : file_(file), encoding_(encoding), line_end_(line_end), sink_(std::move(sink)), buffer_(buffer_size, '\0') {
-    if (isUtf8Name(encoding)) return;
+    if (namesUtf8(encoding)) return;
     converter_.emplace(file, "UTF-8", encoding);
     // glibc drops the tag characters without an error in most encodings;
     // find out whether this one keeps them.

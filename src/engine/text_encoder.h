@@ -18,9 +18,6 @@ constexpr std::string_view platformLineEnd() {
 #endif
 }
 
-// True for the names by which iconv knows UTF-8 ("UTF-8", "utf8", ...).
-bool isUtf8Name(std::string_view encoding);
-
 // Turns the UTF-8 text of a line list into the bytes of `encoding`, strictly,
 // with each LF written as `line_end`. The bytes go to `sink` in chunks, so the
 // encoded file never sits in memory whole.

@@ -102,6 +102,8 @@ const WriteCase write_cases[] = {
     {"gone_file_created_anew", "UTF-8", std::nullopt, "new\n", {}, "new\n"},
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteFileTable : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteFileTable, WritesExactlyTheseBytes) {
@@ -138,6 +140,8 @@ const FailureCase failure_cases[] = {
     {"unknown_encoding", "NO-SUCH-ENCODING", "a\n", {}, FileError::Kind::unknown_encoding, std::nullopt,
      std::nullopt},
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteFileFailure : public testing::TestWithParam<FailureCase> {};
 
