@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "engine/converter.h"
@@ -15,11 +14,18 @@
 namespace {
 
 FileError invalidBytes(const InputFile& file, const std::string& encoding, std::uint64_t offset,
-                       std::string_view what) {
+                       const std::string& cause) {
     return FileError(file.path(), FileError::Kind::invalid_bytes,
-                     {.cause = std::string(what) + " for " + encoding + " at byte offset " + std::to_string(offset),
-                      .encoding = encoding,
-                      .byte_offset = offset});
+                     {.cause = cause, .encoding = encoding, .byte_offset = offset});
+}
+
+FileError notValidAt(const InputFile& file, const std::string& encoding, std::uint64_t offset) {
+    return invalidBytes(file, encoding, offset, "byte offset " + std::to_string(offset) + " is not valid " + encoding);
+}
+
+FileError endsInsideCharacter(const InputFile& file, const std::string& encoding, std::uint64_t offset) {
+    return invalidBytes(file, encoding, offset,
+                        "the file ends inside a " + encoding + " character at byte offset " + std::to_string(offset));
 }
 
 // The decoded text so far, and how it grows: reserved ahead from the ratio of
@@ -43,9 +49,12 @@ private:
     void grow(std::size_t needed, std::uint64_t input_consumed) {
         std::uint64_t wanted = needed;
         if (input_consumed > 0) {
+            // Expect the rest of the file to decode at the ratio seen so far.
             const double ratio = static_cast<double>(text_.size()) / static_cast<double>(input_consumed);
-            wanted = std::max<std::uint64_t>(wanted, static_cast<std::uint64_t>(ratio * 1.05 * file_.size()) + needed - text_.size());
+            const auto expected = static_cast<std::uint64_t>(ratio * 1.05 * static_cast<double>(file_.size()));
+            wanted = std::max<std::uint64_t>(wanted, expected + (needed - text_.size()));
         }
+        // At least half as much again, so that growing stays linear overall.
         wanted = std::max<std::uint64_t>(wanted, text_.capacity() + text_.capacity() / 2);
         reserveTotal(text_, wanted, file_.path());
     }
@@ -62,7 +71,7 @@ std::string readUtf8Text(InputFile& file, const std::string& encoding) {
     while (file.appendPiece(text) > 0) {
     }
     if (const auto offset = firstInvalidUtf8(text)) {
-        throw invalidBytes(file, encoding, *offset, "invalid byte sequence");
+        throw notValidAt(file, encoding, *offset);
     }
     return text;
 }
@@ -89,28 +98,25 @@ std::string decodeToUtf8(InputFile& file, const std::string& encoding) {
             text.keepUpTo(out);
             if (result != static_cast<std::size_t>(-1) || error_number == E2BIG) continue;
             const std::uint64_t offset = held_offset + static_cast<std::size_t>(in - piece.data());
-            if (error_number == EILSEQ) throw invalidBytes(file, encoding, offset, "invalid byte sequence");
+            if (error_number == EILSEQ) throw notValidAt(file, encoding, offset);
             if (error_number != EINVAL) throw invalidBytes(file, encoding, offset, std::strerror(error_number));
             break;  // an unfinished sequence at the end of the piece waits for the next one
         }
-        const std::size_t consumed = static_cast<std::size_t>(in - piece.data());
+        held_offset += static_cast<std::size_t>(in - piece.data());
         if (got == 0) {
-            if (in_left > 0) {
-                throw invalidBytes(file, encoding, held_offset + consumed, "incomplete byte sequence at the end of the file");
-            }
+            if (in_left > 0) throw endsInsideCharacter(file, encoding, held_offset);
             break;
         }
         std::memmove(piece.data(), in, in_left);
         held = in_left;
-        held_offset += consumed;
-        if (held == piece.size()) throw invalidBytes(file, encoding, held_offset, "invalid byte sequence");
+        if (held == piece.size()) throw notValidAt(file, encoding, held_offset);
     }
     // A stateful encoding may still owe output for its final shift state.
     constexpr std::size_t flush_size = 64;
     char* out = text.room(flush_size, held_offset);
     std::size_t out_left = flush_size;
     if (converter.convert(nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) {
-        throw invalidBytes(file, encoding, file.size(), "incomplete byte sequence at the end of the file");
+        throw endsInsideCharacter(file, encoding, held_offset);
     }
     text.keepUpTo(out);
     return text.take();

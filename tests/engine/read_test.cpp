@@ -144,6 +144,23 @@ TEST(ReadLines, EveryLineEndBecomesOneLf) {
     }
 }
 
+TEST(ReadLines, LongLegacyFileDecodesWholeAcrossManyPieces) {
+    // ASCII first, then text that grows by half when decoded: the output
+    // buffer must grow past its first guess without losing a byte.
+    std::string bytes, text;
+    for (std::size_t i = 0; bytes.size() < 2 * read_piece_size; ++i) {
+        bytes += "line " + std::to_string(i) + "\r\n";
+        text += "line " + std::to_string(i) + "\n";
+    }
+    while (bytes.size() < 12 * read_piece_size) {
+        bytes += "\xB3\x5C\xA5\x5C\xA5\x7C\r\n";
+        text += "許功四\n";
+    }
+    TempDir folder;
+    writeBytes(folder / "big5.txt", bytes);
+    EXPECT_EQ(ReplaceFrame::getContent(folder / "big5.txt", "BIG5").joined(), text);
+}
+
 TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
