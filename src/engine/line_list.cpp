@@ -6,6 +6,11 @@
 LineList::LineList(std::string text) : text_(std::move(text)) {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
+    // Counting first costs one more scan but spares the growing vector's
+    // copies, which on a large file cost more.
+    std::size_t count = 0;
+    for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', data + size - at))); ++at) ++count;
+    lines_.reserve(count + 1);
     std::size_t begin = 0;
     while (begin < size) {
         const void* lf = std::memchr(data + begin, '\n', size - begin);
