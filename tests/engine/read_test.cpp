@@ -275,6 +275,9 @@ TEST(ReadFailures, UnreadableFileCannotBeOpened) {
     TempDir folder;
     const std::filesystem::path file = folder / "secret.txt";
     writeBytes(file, "secret\n");
+    // Only the file's own bits may refuse: the folder is open to everyone.
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_exec);
     std::filesystem::permissions(file, std::filesystem::perms::owner_write);
     const bool refused = passesUnprivileged([&] {
         try {
