@@ -277,8 +277,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool search_from_text = provider.ConsumeBool();
     const std::string chosen_search = pieceText(provider, 3);
     const std::string replacement = pieceText(provider, 3);
-    const ExcerptChoice excerpt_choice{provider.ConsumeIntegral<std::uint16_t>(), provider.ConsumeIntegral<std::uint16_t>(),
-                                       provider.ConsumeIntegralInRange<std::size_t>(1, 12)};
+    ExcerptChoice excerpt_choice{};
+    excerpt_choice.line = provider.ConsumeIntegral<std::uint16_t>();
+    excerpt_choice.begin = provider.ConsumeIntegral<std::uint16_t>();
+    excerpt_choice.length = provider.ConsumeIntegralInRange<std::size_t>(1, 12);
     const std::string bytes = provider.ConsumeRemainingBytesAsString();
     workspace.put(bytes);
 
@@ -307,8 +309,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(lines.joined() == *expected, "the elements do not join to the decoded text", encoding);
 
     const std::string search = search_from_text ? excerpt(lines, excerpt_choice) : chosen_search;
-    // The byte-order mark tells the order of UTF-16 and UTF-32: a search
-    // that deletes it changes how the file reads, which no run can do.
+    // A search that deletes the byte-order mark leaves "UTF-16" and "UTF-32"
+    // without the byte order: such a file rightly reads back differently.
     if (search.empty() || search.find("\xEF\xBB\xBF") != std::string::npos) return 0;
 
     const std::vector<std::string> before = elements(lines);
