@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "support/dialog_recorder.h"
+#include "support/files.h"
+#include "support/native_widgets.h"
+#include "support/shown_frame.h"
+
+namespace {
+
+// The chooser opens in the working directory (the folder "start"); the files
+// are picked in another folder, so the change of directory shows.
+class Chooser : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir / "start");
+        std::filesystem::create_directory(dir / "picked");
+        writeOldFile(dir / "picked" / "one.txt", "1\n");
+        writeOldFile(dir / "picked" / "two 二.txt", "2\n");
+        start = std::filesystem::canonical(dir / "start");
+        picked = std::filesystem::canonical(dir / "picked");
+    }
+
+    void clickChooseFiles() { native::click(native::widgetOf(*shown.controls().selectFileButton())); }
+
+    TempDir dir;
+    std::filesystem::path start;
+    std::filesystem::path picked;
+    ShownFrame shown;
+};
+
+TEST_F(Chooser, ChoiceOfTwoFilesFillsTheFieldAndMovesTheWorkingDirectory) {
+    ReplaceFrameInspector& controls = shown.controls();
+    WorkingDirectory cwd(start);
+    controls.filenameText()->SetValue(L"earlier text");
+    ASSERT_TRUE(shown.moveFocusTo(controls.sendButton()));
+
+    DialogRecorder recorder;
+    recorder.drive_chooser = [&](wxFileDialog& chooser) {
+        void* widget = native::widgetOf(chooser);
+        wxArrayString paths;
+        chooser.GetPaths(paths);
+        if (paths.size() == 2) {
+            native::respond(widget, native::response_accept);  // as the "Open" button does
+            return false;
+        }
+        // Each programmatic selection replaces the last one: pick one file,
+        // which opens its folder, then select the folder's two files with the keyboard.
+        if (paths.empty()) {
+            native::selectFile(widget, (picked / "one.txt").string());
+        } else {
+            wxUIActionSimulator().Char('a', wxMOD_CONTROL);
+        }
+        return true;
+    };
+    clickChooseFiles();
+
+    ASSERT_EQ(recorder.choosers.size(), 1u);
+    EXPECT_FALSE(recorder.chooser_timed_out);
+    const RecordedChooser& shown_chooser = recorder.choosers[0];
+    EXPECT_EQ(shown_chooser.message, L"選擇檔案");
+    EXPECT_EQ(shown_chooser.directory, fromUtf8(start.string()));
+    EXPECT_EQ(shown_chooser.wildcard, wxFileSelectorDefaultWildcardStr);
+    EXPECT_EQ(shown_chooser.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR | wxFD_MULTIPLE);
+
+    const wxString one = fromUtf8((picked / "one.txt").string());
+    const wxString two = fromUtf8((picked / "two 二.txt").string());
+    std::vector<wxString> paths = controls.filenamePaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(controls.filenameText()->GetValue(), paths[0] + L"," + paths[1]);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<wxString>{one, two}));
+    EXPECT_TRUE(shown.waitForFocus(controls.filenameText()));
+    EXPECT_EQ(std::filesystem::current_path(), picked);
+}
+
+TEST_F(Chooser, CancelChangesNothing) {
+    ReplaceFrameInspector& controls = shown.controls();
+    WorkingDirectory cwd(start);
+    controls.filenameText()->SetValue(L"earlier text");
+    controls.filenamePaths() = {L"/earlier/one", L"/earlier/two"};
+    ASSERT_TRUE(shown.moveFocusTo(controls.sendButton()));
+
+    DialogRecorder recorder;
+    int ticks = 0;
+    recorder.drive_chooser = [&](wxFileDialog& chooser) {
+        void* widget = native::widgetOf(chooser);
+        // Browse elsewhere and select a file first, as a user might, then cancel.
+        if (ticks++ == 0) return native::selectFile(widget, (picked / "one.txt").string());
+        native::respond(widget, native::response_cancel);
+        return false;
+    };
+    clickChooseFiles();
+
+    ASSERT_EQ(recorder.choosers.size(), 1u);
+    EXPECT_FALSE(recorder.chooser_timed_out);
+    EXPECT_EQ(controls.filenameText()->GetValue(), L"earlier text");
+    EXPECT_EQ(controls.filenamePaths(), (std::vector<wxString>{L"/earlier/one", L"/earlier/two"}));
+    EXPECT_TRUE(shown.waitForFocus(controls.sendButton()));
+    EXPECT_EQ(std::filesystem::current_path(), start);
+}
+
+}  // namespace

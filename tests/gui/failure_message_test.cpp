@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/failure_message.h"
+#include "engine/file_error.h"
+
+namespace {
+
+using Kind = FileError::Kind;
+
+const wxString left_alone = L"\n這個檔案維持原樣，清單中在它之後的檔案都沒有處理。";
+
+TEST(FailureMessage, NamesTheFileAndTheCauseInWordsForEachKind) {
+    struct Case {
+        Kind kind;
+        FileError::Details details;
+        wxString cause;
+    };
+    const Case cases[] = {
+        {Kind::cannot_open, {.cause = "No such file or directory"},
+         L"無法開啟這個檔案（系統的說明：No such file or directory）。"},
+        {Kind::cannot_read, {.cause = "Input/output error"},
+         L"讀取這個檔案時發生錯誤（系統的說明：Input/output error）。"},
+        {Kind::binary_file, {.cause = "NUL byte at offset 3", .byte_offset = 3}, L"這是二進位檔案，不是文字檔案。"},
+        {Kind::unknown_encoding, {.cause = "no converter", .encoding = "X-MAC-CYRILLIC"},
+         L"偵測到的編碼 X-MAC-CYRILLIC 無法用來轉換這個檔案的文字。"},
+        {Kind::invalid_bytes, {.cause = "invalid", .encoding = "BIG5", .byte_offset = 0},
+         L"檔案的內容不是有效的 BIG5 編碼文字：從第 1 個位元組起無法解讀。"},
+        {Kind::unencodable_character,
+         {.cause = "line 12", .encoding = "ISO-8859-1", .line = 12, .character = U'\U0002A6A5'},
+         L"取代後第 12 行的字元「\U0002A6A5」（U+2A6A5）無法以這個檔案的編碼 ISO-8859-1 表示。"},
+        {Kind::unencodable_character, {.cause = "line 2", .encoding = "BIG5", .line = 2},
+         L"取代後第 2 行的文字無法以這個檔案的編碼 BIG5 表示。"},
+        {Kind::cannot_write, {.cause = "Read-only file system"},
+         L"無法寫入這個檔案（系統的說明：Read-only file system）。"},
+    };
+    for (const Case& c : cases) {
+        const FileError error("/data/報告 <1>&%s.txt", c.kind, c.details);
+        EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
+                  L"無法處理檔案 /data/報告 <1>&%s.txt：\n" + c.cause + left_alone);
+    }
+}
+
+TEST(FailureMessage, AnyOtherExceptionStillGivesAMessage) {
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(std::runtime_error("out of range"))),
+              L"處理檔案時發生未預期的錯誤：\nout of range\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。");
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(42)),
+              L"處理檔案時發生未預期的錯誤。\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。");
+    EXPECT_FALSE(failureMessage(nullptr).empty());
+}
+
+}  // namespace

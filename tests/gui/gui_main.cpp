@@ -1,0 +1,39 @@
+// Starts the toolkit once, with the program's own application object, so that
+// a failure leaving a handler goes where it goes in the program.
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/init.h>
+
+#include "app/replace_app.h"
+
+namespace {
+
+void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << "toolkit assertion in " << function.utf8_string() << ": " << condition.utf8_string() << " "
+        << message.utf8_string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    std::setlocale(LC_CTYPE, "");
+    // The file chooser stores its settings; keep them in memory, away from the user's.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    wxApp::SetInstance(new ReplaceApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::cerr << "gui_tests: the toolkit could not start; run under scripts/with-display\n";
+        return 1;
+    }
+    wxSetAssertHandler(failOnAssert);
+    const int status = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return status;
+}

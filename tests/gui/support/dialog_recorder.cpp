@@ -1,0 +1,69 @@
+#include "support/dialog_recorder.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "support/event_loop.h"
+#include "support/native_widgets.h"
+
+DialogRecorder::DialogRecorder() {
+    Register();
+}
+
+DialogRecorder::~DialogRecorder() = default;
+
+int DialogRecorder::Enter(wxDialog* dialog) {
+    if (dialog == showing_) return wxID_NONE;
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) return enterBox(*box);
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) return enterChooser(*chooser);
+    unexpected.push_back(dialog->GetClassInfo()->GetClassName());
+    return wxID_CANCEL;
+}
+
+void DialogRecorder::Exit(wxDialog* dialog) {
+    if (dialog != showing_) return;
+    showing_ = nullptr;
+    driver_.reset();
+}
+
+int DialogRecorder::enterBox(wxMessageDialog& box) {
+    RecordedBox record;
+    record.message = box.GetMessage();
+    record.caption = box.GetTitle();
+    record.ok_label = box.GetOKLabel();
+    record.style = box.GetMessageDialogStyle();
+    if (!show_boxes) {
+        boxes.push_back(record);
+        if (on_box) on_box(boxes.back());
+        return wxID_OK;
+    }
+    // The native box exists only inside ShowModal: read it once it is there.
+    showing_ = &box;
+    driver_ = std::make_unique<Ticker>(20ms, [this, &box, record]() mutable {
+        void* widget = native::widgetOf(box);
+        if (!widget || !native::boolProperty(widget, "visible")) return true;
+        record.shown_text = native::stringProperty(widget, "text");
+        record.shown_secondary_text = native::stringProperty(widget, "secondary-text");
+        record.shown_as_markup = native::boolProperty(widget, "use-markup");
+        boxes.push_back(record);
+        if (on_box) on_box(boxes.back());
+        native::respond(widget, native::response_ok);
+        return false;
+    });
+    return wxID_NONE;
+}
+
+int DialogRecorder::enterChooser(wxFileDialog& chooser) {
+    choosers.push_back({chooser.GetMessage(), chooser.GetDirectory(), chooser.GetWildcard(),
+                        chooser.GetWindowStyle()});
+    if (!drive_chooser) return wxID_CANCEL;
+    showing_ = &chooser;
+    const auto give_up = std::chrono::steady_clock::now() + 15s;
+    driver_ = std::make_unique<Ticker>(50ms, [this, &chooser, give_up] {
+        if (std::chrono::steady_clock::now() < give_up) return drive_chooser(chooser);
+        chooser_timed_out = true;
+        native::respond(native::widgetOf(chooser), native::response_cancel);
+        return false;
+    });
+    return wxID_NONE;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+class Ticker;
+class wxFileDialog;
+class wxMessageDialog;
+
+// One message box as the program built it, and, when it was really shown,
+// what GTK drew.
+struct RecordedBox {
+    wxString message;
+    wxString caption;
+    wxString ok_label;
+    long style = 0;
+    std::optional<std::string> shown_text;  // UTF-8, as the native box holds it
+    std::optional<std::string> shown_secondary_text;
+    bool shown_as_markup = false;
+};
+
+struct RecordedChooser {
+    wxString message;
+    wxString directory;
+    wxString wildcard;
+    long style = 0;
+};
+
+// Answers every modal dialog and records it. Message boxes are answered with
+// OK without being shown, unless `show_boxes` is set: then each is shown, read
+// back from GTK and closed with OK. A file chooser is shown and handed to
+// `drive_chooser`, which is called again and again while it shows until it
+// returns false; without it, the chooser is cancelled unseen.
+class DialogRecorder : public wxModalDialogHook {
+public:
+    DialogRecorder();
+    ~DialogRecorder() override;
+
+    std::vector<RecordedBox> boxes;
+    std::vector<RecordedChooser> choosers;
+    std::vector<wxString> unexpected;  // class names of other dialogs
+
+    bool show_boxes = false;
+    std::function<void(const RecordedBox&)> on_box;  // after recording, before the box closes
+    std::function<bool(wxFileDialog&)> drive_chooser;
+    bool chooser_timed_out = false;  // cancelled after waiting for `drive_chooser` too long
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    int enterBox(wxMessageDialog& box);
+    int enterChooser(wxFileDialog& chooser);
+
+    wxDialog* showing_ = nullptr;  // wxGTK's file dialog passes the hooks twice
+    std::unique_ptr<Ticker> driver_;
+};
