@@ -165,3 +165,19 @@ TEST(Window, EachButtonReachesItsOwnHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, ClosingTakesTheWindowAwayAtOnceWithoutAQuestion) {
+    auto* frame = new ReplaceFrame(nullptr, L"取代檔案中的內容");
+    frame->Show();
+    ASSERT_TRUE(runLoopUntil([&] { return frame->IsActive(); }));
+    ReplaceFrameInspector(*frame).filenameText()->SetValue(L"typed, not sent");
+
+    DialogRecorder recorder;
+    EXPECT_TRUE(frame->Close());
+    EXPECT_TRUE(runLoopUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    EXPECT_TRUE(recorder.boxes.empty());
+}
+
+}  // namespace
