@@ -24,6 +24,7 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // no display needed for that
     std::setlocale(LC_CTYPE, "");
     // The file chooser stores its settings; keep them in memory, away from the user's.
     setenv("GSETTINGS_BACKEND", "memory", 1);
