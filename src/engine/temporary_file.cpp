@@ -30,7 +30,11 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::f
                              std::string_view kind, mode_t mode)
     : reported_(reported) {
     const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
-    const std::string stem = "." + beside.filename().string().substr(0, kept_name_bytes) + "." + std::string(kind) + "-";
+    std::string stem = ".";
+    stem += beside.filename().string().substr(0, kept_name_bytes);
+    stem += '.';
+    stem += kind;
+    stem += '-';
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
         path_ = folder / (stem + randomSuffix(generator));
