@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/file_error.h"
+#include "engine/huge_pages.h"
 
 InputFile::InputFile(std::filesystem::path file) : path_(std::move(file)) {
     // O_NONBLOCK: a FIFO must be refused below, not wait here for a writer.
@@ -63,6 +64,7 @@ void reserveTotal(std::string& buffer, std::uint64_t total, const std::filesyste
     try {
         if (total > buffer.max_size()) throw std::bad_alloc();
         buffer.reserve(static_cast<std::size_t>(total));
+        adviseHugePages(buffer.data(), buffer.capacity());
     } catch (const std::bad_alloc&) {
         throw FileError(file, FileError::Kind::cannot_read, {.cause = "the file is too large for the memory available"});
     }
