@@ -1,5 +1,6 @@
 #include "engine/utf8_validation.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,19 @@ constexpr std::uint64_t high_bits = 0x8080808080808080u;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// A lead byte E1..EC and two continuation bytes: U+1000..U+CFFF, which holds
+// all common CJK, and which needs no check beyond that.
+bool isCommonThreeByteForm(const unsigned char* bytes) {
+    return bytes[0] >= 0xE1 && bytes[0] <= 0xEC && isContinuation(bytes[1]) && isContinuation(bytes[2]);
+}
+
+// How many bytes of a word loaded from memory come before the first one in
+// `high`, a mask of their top bits.
+std::size_t bytesBefore(std::uint64_t high) {
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+    return static_cast<std::size_t>(bits) / 8;
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
@@ -16,15 +30,20 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
     const std::size_t size = text.size();
     std::size_t at = 0;
     while (at < size) {
-        // Most text is ASCII: skip it sixteen bytes at a time.
-        while (size - at >= 16) {
-            std::uint64_t first, second;
-            std::memcpy(&first, bytes + at, 8);
-            std::memcpy(&second, bytes + at + 8, 8);
-            if ((first | second) & high_bits) break;
-            at += 16;
+        if (size - at >= 8) {
+            // ASCII goes eight bytes at a time, up to the first byte that is not.
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            const std::uint64_t high = word & high_bits;
+            if (high == 0) {
+                at += 8;
+                continue;
+            }
+            at += bytesBefore(high);
+            // Chinese words are runs of three-byte forms.
+            while (size - at >= 3 && isCommonThreeByteForm(bytes + at)) at += 3;
+            if (at == size) break;
         }
-        if (at == size) break;
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             ++at;
