@@ -72,7 +72,11 @@ wxString failureMessage(std::exception_ptr failure) {
         if (!failure) throw 0;
         std::rethrow_exception(failure);
     } catch (const FileError& error) {
-        return L"無法處理檔案 " + displayName(error.file()) + L"：\n" + whatWentWrong(error) + L"\n" + left_alone;
+        const wxString outcome = error.details().kept_backup.empty()
+                                     ? wxString(left_alone)
+                                     : L"這個檔案沒能還原，原本的內容保存在 " + displayName(error.details().kept_backup) +
+                                           L"；清單中在它之後的檔案都沒有處理。";
+        return L"無法處理檔案 " + displayName(error.file()) + L"：\n" + whatWentWrong(error) + L"\n" + outcome;
     } catch (const std::exception& error) {
         return L"處理檔案時發生未預期的錯誤：\n" + fromBytes(error.what()) + L"\n" +
                L"正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。";

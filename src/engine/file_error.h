@@ -25,6 +25,8 @@ public:
         std::optional<std::uint64_t> byte_offset{};
         std::optional<std::uint64_t> line{};      // counted from 1
         std::optional<char32_t> character{};
+        // Set when a failed write could not put the former content back: it is here.
+        std::filesystem::path kept_backup{};
     };
 
     FileError(std::filesystem::path file, Kind kind, Details details);

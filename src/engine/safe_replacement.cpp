@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -154,19 +155,36 @@ void SafeReplacement::rewriteInPlace(const Producer& produce) {
         if (const int error_number = writable_.close()) {
             throw writeFailure(file_, "closing " + target_.string(), error_number);
         }
-    } catch (const FileError& failure) {
+    } catch (...) {
+        // Whatever stopped the write, the former content goes back in place.
+        const std::exception_ptr failure = std::current_exception();
         writable_.close();
         try {
             restore(backup.fd());
         } catch (const FileError& restore_failure) {
             backup.keep();
-            FileError::Details details = failure.details();
-            details.cause += "; putting the former content back failed too (" + restore_failure.details().cause +
-                             "); it is kept in " + backup.path().string();
-            throw FileError(file_, failure.kind(), std::move(details));
+            throw keptInBackup(failure, restore_failure, backup.path());
         }
         throw;
     }
+}
+
+FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const FileError& restore_failure,
+                                        const fs::path& backup) const {
+    FileError::Details details;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        details = error.details();
+    } catch (const std::exception& error) {
+        details.cause = error.what();
+    } catch (...) {
+        details.cause = "the write was interrupted";
+    }
+    details.cause += "; putting the former content back failed too (" + restore_failure.details().cause +
+                     "); it is kept in " + backup.string();
+    details.kept_backup = backup;
+    return FileError(file_, FileError::Kind::cannot_write, std::move(details));
 }
 
 void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& produce) const {

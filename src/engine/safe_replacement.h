@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "engine/file_descriptor.h"
+#include "engine/file_error.h"
 
 // Replaces the whole content of one file so that a failure at any step leaves
 // its former content: a new file beside it renamed over it, or, for a file
@@ -36,6 +38,8 @@ private:
     void rewriteInPlace(const Producer& produce);
     void writeTo(int fd, const std::filesystem::path& name, const Producer& produce) const;
     void restore(int backup_fd) const;
+    FileError keptInBackup(const std::exception_ptr& failure, const FileError& restore_failure,
+                           const std::filesystem::path& backup) const;
     std::string targetName() const;
 
     std::filesystem::path file_;    // as the user named it, for the errors

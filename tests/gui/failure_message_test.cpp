@@ -42,6 +42,15 @@ TEST(FailureMessage, NamesTheFileAndTheCauseInWordsForEachKind) {
     }
 }
 
+// When the former content could not be put back, the box must not claim the file is unchanged.
+TEST(FailureMessage, SaysWhereTheFormerContentIsWhenItCouldNotBePutBack) {
+    const FileError error("/data/a.txt", Kind::cannot_write,
+                          {.cause = "No space left on device", .kept_backup = "/data/.a.txt.backup-Xy12"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
+              L"無法處理檔案 /data/a.txt：\n無法寫入這個檔案（系統的說明：No space left on device）。\n"
+              L"這個檔案沒能還原，原本的內容保存在 /data/.a.txt.backup-Xy12；清單中在它之後的檔案都沒有處理。");
+}
+
 TEST(FailureMessage, AnyOtherExceptionStillGivesAMessage) {
     EXPECT_EQ(failureMessage(std::make_exception_ptr(std::runtime_error("out of range"))),
               L"處理檔案時發生未預期的錯誤：\nout of range\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。");
