@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef __GLIBC__
 #include <algorithm>
@@ -45,6 +46,33 @@ private:
 #endif
 };
 
+// The positions of the lines that hold the search text, in order. Lines that
+// lie side by side in storage are searched as one text, one search per line
+// found instead of one per line: such lines hold an LF only at their end, so
+// no occurrence crosses from one into the next. A search text with an LF
+// before its last character could; it is searched line by line.
+std::vector<std::size_t> linesHolding(const LineList& content, std::string_view search, const Finder& finder) {
+    std::vector<std::size_t> lines;
+    if (search.find('\n') < search.size() - 1) {
+        for (std::size_t line = 0; line < content.size(); ++line) {
+            if (finder.find(content[line], 0) != std::string_view::npos) lines.push_back(line);
+        }
+        return lines;
+    }
+    content.forEachRun([&](std::string_view run, std::size_t first_line) {
+        std::size_t line = first_line;
+        std::size_t line_begin = 0;  // where `line` starts in `run`
+        for (std::size_t found = finder.find(run, 0); found != std::string_view::npos;) {
+            while (found >= line_begin + content[line].size()) line_begin += content[line++].size();
+            lines.push_back(line);
+            line_begin += content[line++].size();
+            if (line_begin == run.size()) break;
+            found = finder.find(run, line_begin);
+        }
+    });
+    return lines;
+}
+
 // A touched line that holds nothing but blanks (U+0020) and one LF leaves the file.
 bool onlyBlanksAndLineEnd(std::string_view line) {
     const std::size_t first = line.find_first_not_of(' ');
@@ -59,10 +87,9 @@ LineReplacement ReplaceFrame::replaceInLines(LineList& content, std::string_view
     LineReplacement result;
     if (search.empty()) return result;
     const Finder finder(search);
-    for (std::size_t position = 0; position < content.size(); ++position) {
+    for (const std::size_t position : linesHolding(content, search, finder)) {
         const std::string_view line = content[position];
         std::size_t found = finder.find(line, 0);
-        if (found == std::string_view::npos) continue;
 
         std::string changed;
         changed.reserve(line.size() + replacement.size());

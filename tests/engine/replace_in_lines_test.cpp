@@ -90,6 +90,35 @@ TEST(ReplaceInLines, ReplacesCountsNumbersAndDropsAsTheTableSays) {
     }
 }
 
+// A list that a first replacement has changed: replaced and emptied lines
+// break the runs of lines that lie side by side in storage.
+TEST(ReplaceInLines, SecondReplacementSeesTheFirstOnesLines) {
+    struct Case {
+        const char* name;
+        std::string first_search, first_replacement, search, replacement;
+        std::vector<std::string> expected;
+        std::vector<std::string> line_number;
+    };
+    const std::string text = "ab\nxb\nb\nqq\nb\ncb";
+    const Case cases[] = {
+        {"in replaced, untouched and emptied lines' neighbours", "q", "", "b", "",
+         {"a\n", "x\n", "", "", "", "c"}, {"1", "2", "3", "5", "6"}},
+        {"only in a replaced line", "x", "Y", "Yb", "z", {"ab\n", "z\n", "b\n", "qq\n", "b\n", "cb"}, {"2"}},
+        {"an inner LF that the first replacement brought", "x", "q\n", "q\nb", "-",
+         {"ab\n", "-\n", "b\n", "qq\n", "b\n", "cb"}, {"2"}},
+        {"an LF at the end, across the runs", "x", "", "b\n", "", {"a", "", "", "qq\n", "", "cb"},
+         {"1", "2", "3", "5"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LineList lines(text);
+        ReplaceFrame::replaceInLines(lines, test.first_search, test.first_replacement);
+        const LineReplacement result = ReplaceFrame::replaceInLines(lines, test.search, test.replacement);
+        EXPECT_EQ(elements(lines), test.expected);
+        EXPECT_EQ(result.line_number, test.line_number);
+    }
+}
+
 TEST(ReplaceInLines, LongSearchTextOnALongLineOfNearMissesStaysLinear) {
     // Naive rescanning costs some 10^10 comparisons here.
     LineList lines(std::string(10'000'000, 'a') + "\n");
