@@ -23,16 +23,20 @@ LineList::LineList(std::string text) : text_(std::move(text)) {
     }
 }
 
-void LineList::replace(std::size_t index, std::string text) {
+void LineList::replace(std::size_t index, std::string_view text) {
     Line& line = lines_[index];
-    line.length = text.size();
-    if (line.begin & owned_flag) {
-        owned_[line.begin & ~owned_flag] = std::move(text);
-    } else if (text.empty()) {
-        line.begin = 0;  // an emptied line needs no storage of its own
+    if (text.empty()) {
+        line = {0, 0};  // an emptied line needs no storage
+    } else if (!(line.begin & replaced_flag) && text.size() < line.length) {
+        // A shorter text takes the line's place: a deletion costs no memory.
+        // The line then no longer meets the next one in storage, so a run of
+        // lines side by side holds a changed line at most as its last.
+        std::memmove(text_.data() + line.begin, text.data(), text.size());
+        line.length = text.size();
     } else {
-        line.begin = owned_.size() | owned_flag;
-        owned_.push_back(std::move(text));
+        // A line replaced again leaves its former text behind, unused.
+        line = {replaced_.size() | replaced_flag, text.size()};
+        replaced_ += text;
     }
 }
 

@@ -6,9 +6,10 @@
 #include <vector>
 
 // A file's decoded UTF-8 text as an ordered list of lines, each ending in its
-// one LF except possibly the last. The lines are views into one buffer; a line
-// that is replaced gets storage of its own, so a large file costs one copy of
-// its text plus sixteen bytes a line.
+// one LF except possibly the last. The lines are views into one buffer, so a
+// large file costs one copy of its text plus sixteen bytes a line. A replaced
+// line's text takes the line's place when it is shorter, else it goes into a
+// second buffer after the others: no line gets an allocation of its own.
 class LineList {
 public:
     LineList() = default;
@@ -18,7 +19,7 @@ public:
     std::size_t size() const noexcept { return lines_.size(); }
     bool empty() const noexcept { return lines_.empty(); }
     std::string_view operator[](std::size_t index) const noexcept;
-    void replace(std::size_t index, std::string text);
+    void replace(std::size_t index, std::string_view text);
 
     // Hands `write(piece, first_line)` the whole text in order, in pieces that
     // are runs of consecutive lines lying side by side in storage.
@@ -28,21 +29,21 @@ public:
     std::string joined() const;
 
 private:
-    // `begin` with the top bit set indexes owned_ instead of text_.
+    // `begin` with the top bit set is a position in replaced_ instead of text_.
     struct Line {
         std::size_t begin;
         std::size_t length;
     };
-    static constexpr std::size_t owned_flag = ~(~std::size_t{0} >> 1);
+    static constexpr std::size_t replaced_flag = ~(~std::size_t{0} >> 1);
 
     std::string text_;
     std::vector<Line> lines_;
-    std::vector<std::string> owned_;
+    std::string replaced_;
 };
 
 inline std::string_view LineList::operator[](std::size_t index) const noexcept {
     const Line& line = lines_[index];
-    if (line.begin & owned_flag) return owned_[line.begin & ~owned_flag];
+    if (line.begin & replaced_flag) return std::string_view(replaced_).substr(line.begin & ~replaced_flag, line.length);
     return std::string_view(text_).substr(line.begin, line.length);
 }
 
@@ -51,7 +52,7 @@ void LineList::forEachRun(Write&& write) const {
     std::size_t index = 0;
     while (index < lines_.size()) {
         const std::size_t first = index;
-        if (lines_[index].begin & owned_flag) {
+        if (lines_[index].begin & replaced_flag) {
             ++index;
         } else {
             std::size_t end = lines_[index].begin + lines_[index].length;

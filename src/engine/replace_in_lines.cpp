@@ -87,12 +87,14 @@ LineReplacement ReplaceFrame::replaceInLines(LineList& content, std::string_view
     LineReplacement result;
     if (search.empty()) return result;
     const Finder finder(search);
-    for (const std::size_t position : linesHolding(content, search, finder)) {
+    const std::vector<std::size_t> holding = linesHolding(content, search, finder);
+    result.line_number.reserve(holding.size());
+    std::string changed;  // one buffer for every changed line, which the list copies
+    for (const std::size_t position : holding) {
         const std::string_view line = content[position];
         std::size_t found = finder.find(line, 0);
 
-        std::string changed;
-        changed.reserve(line.size() + replacement.size());
+        changed.clear();
         std::size_t copied = 0;
         do {
             changed.append(line, copied, found - copied);
@@ -105,7 +107,7 @@ LineReplacement ReplaceFrame::replaceInLines(LineList& content, std::string_view
 
         result.line_number.push_back(std::to_string(position + 1));
         if (onlyBlanksAndLineEnd(changed)) changed.clear();
-        content.replace(position, std::move(changed));
+        content.replace(position, changed);
     }
     return result;
 }

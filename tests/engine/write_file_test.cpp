@@ -135,6 +135,10 @@ const FailureCase failure_cases[] = {
     // The failing line lies in a run that starts after a changed line.
     {"latin1_lacks_a_chinese_character", "ISO-8859-1", "a\nb\nc\nd\xE4\xB8\xAD\ne", {{1, "B\n"}},
      FileError::Kind::unencodable_character, 4, U'\u4E2D'},
+    {"line_after_a_shortened_line", "ISO-8859-1", "a\nbb\nc\nd\xE4\xB8\xAD\ne", {{1, "b\n"}},
+     FileError::Kind::unencodable_character, 4, U'\u4E2D'},
+    {"line_after_a_changed_line_with_more_line_ends", "ISO-8859-1", "a\nbb\nc\nd\xE4\xB8\xAD\ne",
+     {{1, "\n\n\n"}}, FileError::Kind::unencodable_character, 4, U'\u4E2D'},
     {"big5_lacks_an_accented_letter", "BIG5", "\xE8\xA8\xB1\n", {{0, "caf\xC3\xA9\n"}},
      FileError::Kind::unencodable_character, 1, U'\u00E9'},
     {"unknown_encoding", "NO-SUCH-ENCODING", "a\n", {}, FileError::Kind::unknown_encoding, std::nullopt,
