@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/converter.h"
+#include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/input_file.h"
 #include "engine/utf8_validation.h"
@@ -63,6 +65,31 @@ private:
     std::string text_;
 };
 
+// decodeToUtf8 for an encoding that a table decodes.
+std::string decodeByTable(InputFile& file, const std::string& encoding, const DecodeTable& table) {
+    DecodedText text(file);
+    std::vector<char> piece(read_piece_size);
+    std::size_t held = 0;           // a lead byte left from the last piece
+    std::uint64_t piece_offset = 0;  // where in the file piece[0] came from
+    for (;;) {
+        const std::size_t got = file.read(piece.data() + held, piece.size() - held);
+        const std::size_t size = held + got;
+        const auto [read, end] = table.decode({piece.data(), size}, text.room(3 * size + 8, piece_offset));
+        text.keepUpTo(end);
+        const std::uint64_t offset = piece_offset + read;
+        held = size - read;
+        if (held > 1 || (held == 1 && !table.isLeadByte(static_cast<unsigned char>(piece[read])))) {
+            throw notValidAt(file, encoding, offset);
+        }
+        if (got == 0) {
+            if (held > 0) throw endsInsideCharacter(file, encoding, offset);
+            return text.take();
+        }
+        if (held == 1) piece[0] = piece[read];  // a lead byte waits for the next piece
+        piece_offset = offset;
+    }
+}
+
 }  // namespace
 
 std::string readUtf8Text(InputFile& file, const std::string& encoding) {
@@ -78,6 +105,11 @@ std::string readUtf8Text(InputFile& file, const std::string& encoding) {
 
 std::string decodeToUtf8(InputFile& file, const std::string& encoding) {
     Converter converter(file.path(), encoding, "UTF-8");
+    if (file.size() >= table_worthwhile_bytes) {
+        if (const std::optional<DecodeTable> table = DecodeTable::build(converter)) {
+            return decodeByTable(file, encoding, *table);
+        }
+    }
     DecodedText text(file);
     std::vector<char> piece(read_piece_size);
     std::size_t held = 0;             // bytes at the front of `piece` not yet decoded

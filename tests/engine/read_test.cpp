@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/input_file.h"
 #include "replace_frame.h"
@@ -161,6 +163,23 @@ TEST(ReadLines, LongLegacyFileDecodesWholeAcrossManyPieces) {
     EXPECT_EQ(ReplaceFrame::getContent(folder / "big5.txt", "BIG5").joined(), text);
 }
 
+TEST(ReadLines, LargeLegacyFileDecodesByTableAcrossPieces) {
+    // Large enough for a decode table; lines of an odd length put two-byte
+    // characters across the boundaries of the pieces.
+    std::string bytes, text;
+    while (bytes.size() < table_worthwhile_bytes + 2 * read_piece_size) {
+        bytes += "\xB3\x5C\xA5\x5C\xA5\x7C line\r\n";
+        text += "許功四 line\n";
+    }
+    TempDir folder;
+    writeBytes(folder / "big5.txt", bytes);
+    const std::string decoded = ReplaceFrame::getContent(folder / "big5.txt", "BIG5").joined();
+    // Not EXPECT_EQ: a diff of two texts this long would take all memory.
+    EXPECT_TRUE(decoded == text) << "sizes " << decoded.size() << " and " << text.size() << ", first difference at "
+                                 << std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first -
+                                        decoded.begin();
+}
+
 TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
@@ -170,6 +189,8 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         std::optional<std::uint64_t> byte_offset;
     };
     const std::string piece_and_more = piece_of_a + "aaaaa";
+    // With two bytes more, large enough for a decode table; it ends a piece.
+    const std::string table_sized(table_worthwhile_bytes - 1, 'a');
     const Case cases[] = {
         {"UTF-8 lone continuation byte", "ab\x80" "c", "UTF-8", Kind::invalid_bytes, 2},
         {"UTF-8 overlong two-byte form of '/'", "a\xC0\xAF", "UTF-8", Kind::invalid_bytes, 1},
@@ -186,6 +207,11 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         {"Big5 character cut by the end", "ab\xB3", "BIG5", Kind::invalid_bytes, 2},
         {"Big5 invalid pair in a later piece", piece_and_more + "\xFF\xFF", "BIG5", Kind::invalid_bytes,
          piece_and_more.size()},
+        {"Big5 invalid pair across pieces, by table", table_sized + "\xB3\xFF", "BIG5", Kind::invalid_bytes,
+         table_sized.size()},
+        {"Big5 invalid byte, by table", table_sized + "a\xFF" "a", "BIG5", Kind::invalid_bytes, table_sized.size() + 1},
+        {"Big5 character cut by the end, by table", table_sized + "a\xB3", "BIG5", Kind::invalid_bytes,
+         table_sized.size() + 1},
         {"UTF-16LE odd number of bytes", "\xFF\xFE" + utf16le("ab") + "c", "UTF-16LE", Kind::invalid_bytes, 6},
         {"UTF-16LE lone low surrogate", "\xFF\xFE" + utf16le("a") + std::string("\x00\xDC", 2) + utf16le("b"),
          "UTF-16LE", Kind::invalid_bytes, 4},

@@ -1,0 +1,138 @@
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/converter.h"
+#include "engine/decode_table.h"
+
+namespace {
+
+// Encodings that keep no state and whose characters take one or two bytes.
+const char* const table_encodings[] = {"BIG5",   "GBK",          "EUC-KR",    "SHIFT_JIS", "CP932",
+                                       "KOI8-R", "WINDOWS-1252", "ISO-8859-1"};
+
+std::string utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+        s += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+        s += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+              static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return s;
+}
+
+// iconv over the whole input in one call: the output, and where it stopped
+// (the input's size when it took it all).
+struct Whole {
+    std::string output;
+    std::size_t stopped;
+};
+Whole iconvWhole(const std::string& to, const std::string& from, std::string input) {
+    const iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    std::string out(input.size() * 4 + 16, '\0');
+    char* in = input.data();
+    std::size_t in_left = input.size();
+    char* put = out.data();
+    std::size_t put_left = out.size();
+    iconv(cd, &in, &in_left, &put, &put_left);
+    iconv_close(cd);
+    out.resize(out.size() - put_left);
+    return {out, input.size() - in_left};
+}
+
+// Every character of the encoding, each as iconv encodes it alone, with
+// ASCII words between some of them, in a shuffled order.
+std::string everyCharacter(const std::string& encoding) {
+    std::vector<std::string> pieces;
+    const iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string character = utf8Of(c);
+        char out[16];
+        char* in = character.data();
+        std::size_t in_left = character.size();
+        char* put = out;
+        std::size_t put_left = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &in_left, &put, &put_left) != static_cast<std::size_t>(-1) && put != out) {
+            pieces.emplace_back(out, put);
+        }
+    }
+    iconv_close(cd);
+    std::mt19937 random(7);
+    std::shuffle(pieces.begin(), pieces.end(), random);
+    std::string bytes;
+    for (std::size_t i = 0; i < pieces.size(); ++i) bytes += pieces[i] + (i % 3 == 0 ? " word " : "");
+    return bytes;
+}
+
+DecodeTable::Progress decodeWithTable(const DecodeTable& table, std::string_view bytes, std::string& utf8) {
+    utf8.assign(3 * bytes.size() + 8, '\0');
+    const DecodeTable::Progress progress = table.decode(bytes, utf8.data());
+    utf8.resize(static_cast<std::size_t>(progress.end - utf8.data()));
+    return progress;
+}
+
+}  // namespace
+
+TEST(CodeTables, OnlyStatelessEncodingsOfOneAndTwoByteCharactersHaveThem) {
+    for (const char* encoding : table_encodings) {
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        EXPECT_TRUE(DecodeTable::build(to_utf8)) << encoding;
+    }
+    // Shift states, longer characters, several code points for one character,
+    // characters held back until the next one comes; and UHC, where iconv
+    // reports the invalid pair A2 E8 only after it, which a table would not.
+    for (const char* encoding : {"ISO-2022-JP", "ISO-2022-KR", "UTF-7", "IBM930", "GB18030", "EUC-JP", "EUC-TW",
+                                 "UTF-8", "UTF-16LE", "BIG5-HKSCS", "EUC-JISX0213", "CP1255", "TCVN", "TSCII",
+                                 "UHC"}) {
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        EXPECT_FALSE(DecodeTable::build(to_utf8)) << encoding;
+    }
+}
+
+TEST(CodeTables, DecodeEveryCharacterAsIconvDoes) {
+    for (const char* encoding : table_encodings) {
+        SCOPED_TRACE(encoding);
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        const std::optional<DecodeTable> table = DecodeTable::build(to_utf8);
+        ASSERT_TRUE(table);
+        const std::string bytes = everyCharacter(encoding);
+        std::string utf8;
+        EXPECT_EQ(decodeWithTable(*table, bytes, utf8).read, bytes.size());
+        EXPECT_EQ(utf8, iconvWhole("UTF-8", encoding, bytes).output);
+
+        // Stray bytes: both stop at the same place, and give the same text before it.
+        std::mt19937 random(11);
+        for (int trial = 0; trial < 2000; ++trial) {
+            std::string spoilt = bytes.substr(random() % (bytes.size() - 64), 64);
+            spoilt[random() % spoilt.size()] = static_cast<char>(random());
+            const Whole expected = iconvWhole("UTF-8", encoding, spoilt);
+            const std::size_t read = decodeWithTable(*table, spoilt, utf8).read;
+            // Cut from the middle, the sample may start inside a character; a
+            // lead byte at its very end is where iconv waits for more.
+            ASSERT_EQ(read, expected.stopped) << trial;
+            ASSERT_EQ(utf8, expected.output) << trial;
+        }
+        // Cut anywhere, the table looks at nothing past the end: a lead byte there waits.
+        for (int trial = 0; trial < 2000; ++trial) {
+            const std::string_view cut = std::string_view(bytes).substr(0, random() % bytes.size());
+            const Whole expected = iconvWhole("UTF-8", encoding, std::string(cut));
+            ASSERT_EQ(decodeWithTable(*table, cut, utf8).read, expected.stopped) << trial;
+            ASSERT_EQ(utf8, expected.output) << trial;
+        }
+    }
+}
