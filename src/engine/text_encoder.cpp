@@ -6,33 +6,13 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 
 namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
-
-// The code point that starts at `offset`, or none where the bytes are not UTF-8.
-std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(offset);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) return lead;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; value = lead & 0x1F; smallest = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0F; smallest = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; value = lead & 0x07; smallest = 0x10000; }
-    else return std::nullopt;
-    if (text.size() - offset < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(offset + i) & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (byte(offset + i) & 0x3F);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    return value;
-}
 
 std::string describe(char32_t character, std::string_view utf8) {
     char code[16];
@@ -123,6 +103,12 @@ void TextEncoder::emit(std::string_view text, std::size_t first_line) {
 }
 
 void TextEncoder::convert(std::string_view text, std::size_t first_line) {
+    if (!table_asked_ && converted_ >= table_worthwhile_bytes) useTableIfItFits();
+    if (table_) {
+        convertByTable(text, first_line);
+        return;
+    }
+    converted_ += text.size();
     const std::size_t end = drops_tag_characters_ ? firstTagCharacter(text) : text.size();
     const char* in = text.data();
     std::size_t in_left = end;
@@ -140,6 +126,26 @@ void TextEncoder::convert(std::string_view text, std::size_t first_line) {
         fail(text, in - text.data(), first_line);
     }
     if (end < text.size()) fail(text, end, first_line);
+}
+
+void TextEncoder::convertByTable(std::string_view text, std::size_t first_line) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (buffer_.size() - used_ < EncodeTable::least_room) flush();
+        const EncodeTable::Progress progress =
+            table_->encode(text.substr(at), buffer_.data() + used_, buffer_.size() - used_);
+        used_ += progress.written;
+        at += progress.read;
+        if (progress.failed) fail(text, at, first_line);
+    }
+}
+
+void TextEncoder::useTableIfItFits() {
+    table_asked_ = true;
+    // The tables fit encodings without shift states, whose converter is in its
+    // initial state between characters, as here.
+    Converter to_utf8(file_, encoding_, "UTF-8");
+    if (DecodeTable::build(to_utf8)) table_.emplace(*converter_);
 }
 
 void TextEncoder::append(std::string_view bytes) {
@@ -164,9 +170,9 @@ void TextEncoder::fail(std::string_view text, std::size_t offset, std::size_t fi
     const std::optional<char32_t> character = codePointAt(text, offset);
     const std::string where = "line " + std::to_string(line) + ": ";
     if (character) {
-        const std::size_t length = *character < 0x80 ? 1 : *character < 0x800 ? 2 : *character < 0x10000 ? 3 : 4;
         details.character = character;
-        details.cause = where + describe(*character, text.substr(offset, length)) + " has no form in " + encoding_;
+        const std::string_view utf8 = text.substr(offset, utf8Length(*character));
+        details.cause = where + describe(*character, utf8) + " has no form in " + encoding_;
     } else {
         details.cause = where + "the new text is not valid UTF-8";
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "engine/converter.h"
+#include "engine/encode_table.h"
 
 // The line end that a rewritten file gets.
 constexpr std::string_view platformLineEnd() {
@@ -38,6 +40,8 @@ public:
 private:
     void emit(std::string_view text, std::size_t first_line);
     void convert(std::string_view text, std::size_t first_line);
+    void convertByTable(std::string_view text, std::size_t first_line);
+    void useTableIfItFits();
     void append(std::string_view bytes);
     void flush();
     [[noreturn]] void fail(std::string_view text, std::size_t offset, std::size_t first_line) const;
@@ -48,6 +52,10 @@ private:
     Sink sink_;
     std::optional<Converter> converter_;  // none for UTF-8: the text already is
     bool drops_tag_characters_ = false;
+    // Once a large text has begun, for an encoding without shift states.
+    std::optional<EncodeTable> table_;
+    std::uint64_t converted_ = 0;  // bytes that iconv has taken so far
+    bool table_asked_ = false;
     std::string buffer_;
     std::size_t used_ = 0;
 };

@@ -84,6 +84,26 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
     return std::nullopt;
 }
 
+std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) noexcept {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(offset);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) return lead;
+    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; value = lead & 0x1F; smallest = 0x80; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0F; smallest = 0x800; }
+    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; value = lead & 0x07; smallest = 0x10000; }
+    else return std::nullopt;
+    if (text.size() - offset < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(offset + i) & 0xC0) != 0x80) return std::nullopt;
+        value = (value << 6) | (byte(offset + i) & 0x3F);
+    }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    return value;
+}
+
 bool namesUtf8(std::string_view encoding) noexcept {
     auto equalsIgnoringCase = [&](std::string_view name) {
         if (encoding.size() != name.size()) return false;

@@ -9,5 +9,14 @@
 // sequences cut short all count as ill-formed. None when all is well-formed.
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept;
 
+// The code point whose UTF-8 form starts at `offset`, or none where the bytes
+// there are not well-formed UTF-8.
+std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) noexcept;
+
+// How many bytes the UTF-8 form of `code_point` takes.
+constexpr std::size_t utf8Length(char32_t code_point) noexcept {
+    return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
+
 // Whether an encoding name means UTF-8 to the converter.
 bool namesUtf8(std::string_view encoding) noexcept;

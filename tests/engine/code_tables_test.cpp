@@ -11,6 +11,7 @@
 
 #include "engine/converter.h"
 #include "engine/decode_table.h"
+#include "engine/encode_table.h"
 
 namespace {
 
@@ -86,6 +87,20 @@ DecodeTable::Progress decodeWithTable(const DecodeTable& table, std::string_view
     return progress;
 }
 
+// The whole text through the table, as the encoder hands it over in rooms of 100 bytes.
+EncodeTable::Progress encodeWithTable(EncodeTable& table, const std::string& text, std::string& bytes) {
+    bytes.clear();
+    std::size_t at = 0;
+    char room[100];
+    while (at < text.size()) {
+        const EncodeTable::Progress progress = table.encode(std::string_view(text).substr(at), room, sizeof room);
+        bytes.append(room, progress.written);
+        at += progress.read;
+        if (progress.failed) return {at, bytes.size(), true};
+    }
+    return {at, bytes.size(), false};
+}
+
 }  // namespace
 
 TEST(CodeTables, OnlyStatelessEncodingsOfOneAndTwoByteCharactersHaveThem) {
@@ -134,5 +149,42 @@ TEST(CodeTables, DecodeEveryCharacterAsIconvDoes) {
             ASSERT_EQ(decodeWithTable(*table, cut, utf8).read, expected.stopped) << trial;
             ASSERT_EQ(utf8, expected.output) << trial;
         }
+    }
+}
+
+TEST(CodeTables, EncodeEveryCharacterAsIconvDoes) {
+    for (const char* encoding : table_encodings) {
+        SCOPED_TRACE(encoding);
+        Converter from_utf8("file.txt", "UTF-8", encoding);
+        EncodeTable table(from_utf8);
+        const std::string text = iconvWhole("UTF-8", encoding, everyCharacter(encoding)).output;
+        std::string bytes;
+        EXPECT_FALSE(encodeWithTable(table, text, bytes).failed);
+        EXPECT_EQ(bytes, iconvWhole(encoding, "UTF-8", text).output);
+    }
+}
+
+TEST(CodeTables, EncodingStopsWhereIconvFails) {
+    const std::string before = "ab\xE8\xA8\xB1 cd\xE5\x8A\x9F";  // ab許 cd功
+    const struct {
+        const char* name;
+        std::string character;
+    } cases[] = {
+        {"a character Big5 lacks", "\xC3\xA9"},           // é
+        {"a character beyond U+FFFF", "\xF0\x9F\x98\x80"},  // U+1F600
+        {"a tag character, which iconv would drop", "\xF3\xA0\x81\x81"},
+        {"a byte that is no UTF-8", "\xFF"},
+        {"a surrogate", "\xED\xA0\x80"},
+        {"a sequence cut short", "\xE8\xA8"},
+    };
+    Converter from_utf8("file.txt", "UTF-8", "BIG5");
+    EncodeTable table(from_utf8);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string bytes;
+        const EncodeTable::Progress progress = encodeWithTable(table, before + test.character + "xyz", bytes);
+        EXPECT_TRUE(progress.failed);
+        EXPECT_EQ(progress.read, before.size());
+        EXPECT_EQ(bytes, iconvWhole("BIG5", "UTF-8", before).output);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/text_encoder.h"
 
@@ -50,6 +51,37 @@ TEST(TextEncoder, LongTextMatchesAOneShotConversion) {
         EXPECT_EQ(encode(encoding, "\n", {{text, 0}}), iconvWhole(encoding, text));
     }
     EXPECT_EQ(encode("UTF-8", "\n", {{text, 0}}), text);
+}
+
+// Past the size where the encoder turns to a table: the bytes iconv gives, and
+// failures where iconv has them, with their line.
+TEST(TextEncoder, LargeTextEncodesByTableAsIconvDoes) {
+    std::string text;
+    std::size_t lines = 0;
+    while (text.size() < table_worthwhile_bytes + 256 * 1024) {
+        text += "\xE8\xA8\xB1\xE5\x8A\x9F line " + std::to_string(lines++) + "\n";
+    }
+    for (const std::string encoding : {"BIG5", "SHIFT_JIS"}) {
+        SCOPED_TRACE(encoding);
+        // Not EXPECT_EQ: a diff of texts this long would take all memory.
+        EXPECT_TRUE(encode(encoding, "\n", {{text, 0}}) == iconvWhole(encoding, text));
+    }
+    const struct {
+        std::string line;
+        char32_t character;
+    } failures[] = {{"caf\xC3\xA9\n", U'\u00E9'}, {"\xF3\xA0\x81\x81\n", U'\U000E0041'}};
+    for (const auto& failure : failures) {
+        for (const std::string_view line_end : {"\n", "\r\n"}) {
+            try {
+                encode("BIG5", line_end, {{text, 0}, {"fine\n" + failure.line, lines}});
+                ADD_FAILURE() << "no failure";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
+                EXPECT_EQ(error.details().line, lines + 2);
+                EXPECT_EQ(error.details().character, failure.character);
+            }
+        }
+    }
 }
 
 // ISO-2022-JP must end in ASCII mode, which only the finishing call writes.
