@@ -39,7 +39,12 @@ TEST(Window, FrameHasTitleFixedStyleOnePanelAndIsCentred) {
     EXPECT_EQ(panel->GetSize(), frame.GetClientSize());
 
     // The toolkit's default size, centred on the screen (the title bar aside).
-    EXPECT_EQ(frame.GetSize(), wxTopLevelWindow::GetDefaultSize());
+    // Until the window manager's frame is known the default is the outer size;
+    // once it is, wxGTK keeps that size for the client area instead.
+    const wxSize default_size = wxTopLevelWindow::GetDefaultSize();
+    EXPECT_TRUE(frame.GetSize() == default_size || frame.GetClientSize() == default_size)
+        << "outer " << frame.GetSize().x << "x" << frame.GetSize().y << ", client " << frame.GetClientSize().x
+        << "x" << frame.GetClientSize().y;
     const wxRect screen = wxDisplay(&frame).GetClientArea();
     const wxRect outer = frame.GetScreenRect();
     EXPECT_NEAR(outer.x + outer.width / 2, screen.x + screen.width / 2, 2);
