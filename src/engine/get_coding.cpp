@@ -7,6 +7,7 @@
 #include "engine/charset_detector.h"
 #include "engine/file_error.h"
 #include "engine/input_file.h"
+#include "engine/large_buffer.h"
 #include "replace_frame.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool startsWithWideMark(std::string_view bytes) {
 }
 
 // Throws FileError (binary_file) when bytes[from...] hold a NUL.
-void refuseNul(const InputFile& file, const std::string& bytes, std::size_t from) {
+void refuseNul(const InputFile& file, const FileText& bytes, std::size_t from) {
     const void* nul = std::memchr(bytes.data() + from, '\0', bytes.size() - from);
     if (!nul) return;
     const auto offset = static_cast<std::uint64_t>(static_cast<const char*>(nul) - bytes.data());
@@ -32,8 +33,8 @@ void refuseNul(const InputFile& file, const std::string& bytes, std::size_t from
 // The whole file. Each piece is checked for NUL as it comes in, and room for
 // the whole file is made only after the first one, so that a large binary file
 // is refused at once, as binary rather than as too large.
-std::string readTextBytes(InputFile& file) {
-    std::string bytes;
+FileText readTextBytes(InputFile& file) {
+    FileText bytes;
     reserveTotal(bytes, std::min<std::uint64_t>(file.size() + 1, read_piece_size), file.path());
     bool at_end = false;
     while (!at_end && bytes.size() < 4) at_end = file.appendPiece(bytes) == 0;
@@ -51,7 +52,7 @@ std::string readTextBytes(InputFile& file) {
 }  // namespace
 
 std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& fn) {
-    std::string bytes;
+    FileText bytes;
     {
         InputFile file(fn);
         bytes = readTextBytes(file);

@@ -11,7 +11,7 @@ LineList ReplaceFrame::getContent(const std::filesystem::path& fn, const std::op
     InputFile file(fn);
     // Four bytes tell the byte order of UTF-16 and UTF-32 from their mark.
     const std::string encoding = converterEncoding(coding, file.leadingBytes(4));
-    std::string text = namesUtf8(encoding) ? readUtf8Text(file, encoding) : decodeToUtf8(file, encoding);
+    FileText text = namesUtf8(encoding) ? readUtf8Text(file, encoding) : decodeToUtf8(file, encoding);
     normaliseLineEnds(text);
     return LineList(std::move(text));
 }

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/file_error.h"
-#include "engine/huge_pages.h"
 
 InputFile::InputFile(std::filesystem::path file) : path_(std::move(file)) {
     // O_NONBLOCK: a FIFO must be refused below, not wait here for a writer.
@@ -34,7 +33,7 @@ std::size_t InputFile::read(char* into, std::size_t most) {
     }
 }
 
-std::size_t InputFile::appendPiece(std::string& buffer) {
+std::size_t InputFile::appendPiece(FileText& buffer) {
     const std::size_t filled = buffer.size();
     const std::size_t room = buffer.capacity() - filled;
     const std::size_t piece = room > 0 ? std::min(room, read_piece_size) : read_piece_size;
@@ -60,11 +59,10 @@ std::string InputFile::leadingBytes(std::size_t most) {
     return bytes;
 }
 
-void reserveTotal(std::string& buffer, std::uint64_t total, const std::filesystem::path& file) {
+void reserveTotal(FileText& buffer, std::uint64_t total, const std::filesystem::path& file) {
     try {
         if (total > buffer.max_size()) throw std::bad_alloc();
         buffer.reserve(static_cast<std::size_t>(total));
-        adviseHugePages(buffer.data(), buffer.capacity());
     } catch (const std::bad_alloc&) {
         throw FileError(file, FileError::Kind::cannot_read, {.cause = "the file is too large for the memory available"});
     }

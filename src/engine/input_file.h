@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/file_descriptor.h"
+#include "engine/large_buffer.h"
 
 // Files are read in pieces of this size, so that a piece stays in cache and a
 // binary file is refused after its first piece.
@@ -27,7 +28,7 @@ public:
     std::size_t read(char* into, std::size_t most);
     // Appends the next piece to `buffer`, within its capacity while there is
     // room; returns the bytes read, 0 only at the end.
-    std::size_t appendPiece(std::string& buffer);
+    std::size_t appendPiece(FileText& buffer);
     // Up to `most` bytes from the start, without moving the position.
     std::string leadingBytes(std::size_t most);
 
@@ -39,4 +40,4 @@ private:
 
 // Capacity for `total` bytes in `buffer`, or FileError (cannot_read) naming
 // `file` when memory cannot hold them.
-void reserveTotal(std::string& buffer, std::uint64_t total, const std::filesystem::path& file);
+void reserveTotal(FileText& buffer, std::uint64_t total, const std::filesystem::path& file);

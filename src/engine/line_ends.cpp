@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void normaliseLineEnds(std::string& text) {
+void normaliseLineEnds(FileText& text) {
     char* const data = text.data();
     const std::size_t size = text.size();
     const void* first_cr = std::memchr(data, '\r', size);

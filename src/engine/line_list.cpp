@@ -3,9 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/huge_pages.h"
-
-LineList::LineList(std::string text) : text_(std::move(text)) {
+LineList::LineList(FileText text) : text_(std::move(text)) {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
     // Counting first costs one more scan but spares the growing vector's
@@ -13,7 +11,6 @@ LineList::LineList(std::string text) : text_(std::move(text)) {
     std::size_t count = 0;
     for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', data + size - at))); ++at) ++count;
     lines_.reserve(count + 1);
-    adviseHugePages(lines_.data(), lines_.capacity() * sizeof(Line));
     std::size_t begin = 0;
     while (begin < size) {
         const void* lf = std::memchr(data + begin, '\n', size - begin);

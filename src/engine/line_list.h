@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/large_buffer.h"
+
 // A file's decoded UTF-8 text as an ordered list of lines, each ending in its
 // one LF except possibly the last. The lines are views into one buffer, so a
 // large file costs one copy of its text plus sixteen bytes a line. A replaced
@@ -14,7 +16,8 @@ class LineList {
 public:
     LineList() = default;
     // Cuts `text`, whose line ends are already single LFs, after every LF.
-    explicit LineList(std::string text);
+    explicit LineList(FileText text);
+    explicit LineList(std::string_view text) : LineList(FileText(text)) {}
 
     std::size_t size() const noexcept { return lines_.size(); }
     bool empty() const noexcept { return lines_.empty(); }
@@ -36,8 +39,8 @@ private:
     };
     static constexpr std::size_t replaced_flag = ~(~std::size_t{0} >> 1);
 
-    std::string text_;
-    std::vector<Line> lines_;
+    FileText text_;
+    std::vector<Line, LargeBufferAllocator<Line>> lines_;
     std::string replaced_;
 };
 

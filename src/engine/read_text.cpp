@@ -45,7 +45,7 @@ public:
     }
     // Keeps the output up to `end`, which room() handed out.
     void keepUpTo(const char* end) { text_.resize(static_cast<std::size_t>(end - text_.data())); }
-    std::string take() { return std::move(text_); }
+    FileText take() { return std::move(text_); }
 
 private:
     void grow(std::size_t needed, std::uint64_t input_consumed) {
@@ -62,11 +62,11 @@ private:
     }
 
     const InputFile& file_;
-    std::string text_;
+    FileText text_;
 };
 
 // decodeToUtf8 for an encoding that a table decodes.
-std::string decodeByTable(InputFile& file, const std::string& encoding, const DecodeTable& table) {
+FileText decodeByTable(InputFile& file, const std::string& encoding, const DecodeTable& table) {
     DecodedText text(file);
     std::vector<char> piece(read_piece_size);
     std::size_t held = 0;           // a lead byte left from the last piece
@@ -92,8 +92,8 @@ std::string decodeByTable(InputFile& file, const std::string& encoding, const De
 
 }  // namespace
 
-std::string readUtf8Text(InputFile& file, const std::string& encoding) {
-    std::string text;
+FileText readUtf8Text(InputFile& file, const std::string& encoding) {
+    FileText text;
     reserveTotal(text, file.size() + 1, file.path());
     while (file.appendPiece(text) > 0) {
     }
@@ -103,7 +103,7 @@ std::string readUtf8Text(InputFile& file, const std::string& encoding) {
     return text;
 }
 
-std::string decodeToUtf8(InputFile& file, const std::string& encoding) {
+FileText decodeToUtf8(InputFile& file, const std::string& encoding) {
     Converter converter(file.path(), encoding, "UTF-8");
     if (file.size() >= table_worthwhile_bytes) {
         if (const std::optional<DecodeTable> table = DecodeTable::build(converter)) {
