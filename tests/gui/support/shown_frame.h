@@ -3,7 +3,7 @@
 #include <wx/window.h>
 
 #include "replace_frame.h"
-#include "support/frame_inspector.h"
+#include "support/frame_access.h"
 
 // The main window, shown and active under the window manager, so that the
 // keyboard focus is the toolkit's real focus; destroyed on the way out.
