@@ -25,9 +25,7 @@ TEST(SafeReplacement, AnyFailureMidwayPutsTheFormerContentBack) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "rewritten in place with a backup" : "renamed over");
         TempDir dir;
-        const fs::path file = dir / "target.txt";
-        writeBytes(file, "former content\n");
-        if (linked) fs::create_hard_link(file, dir / "other.txt");
+        const fs::path file = formerFile(dir, linked);
         const std::string listing = listFolder(dir.path());
 
         SafeReplacement replacement(file);

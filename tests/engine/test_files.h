@@ -55,3 +55,12 @@ inline std::string listFolder(const std::filesystem::path& folder) {
     for (const auto& name : sorted) names += name + "\n";
     return names;
 }
+
+// "former content\n" in dir/target.txt, with a second hard link dir/other.txt
+// when `linked`: the two ways a file is rewritten.
+inline std::filesystem::path formerFile(const TempDir& dir, bool linked) {
+    const std::filesystem::path file = dir / "target.txt";
+    writeBytes(file, "former content\n");
+    if (linked) std::filesystem::create_hard_link(file, dir / "other.txt");
+    return file;
+}

@@ -155,10 +155,8 @@ TEST_P(WriteFileFailure, LeavesTheFileAsItWas) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "hard-linked" : "single link");
         TempDir dir;
-        const fs::path file = dir / "target.txt";
+        const fs::path file = formerFile(dir, linked);
         const std::string before = "former content\n";
-        writeBytes(file, before);
-        if (linked) fs::create_hard_link(file, dir / "other.txt");
         const std::string listing = listFolder(dir.path());
 
         try {
@@ -296,10 +294,8 @@ TEST(WriteFileFailures, FailureMidwayKeepsTheFormerContent) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "rewritten in place with a backup" : "renamed over");
         TempDir dir;
-        const fs::path file = dir / "target.txt";
+        const fs::path file = formerFile(dir, linked);
         const std::string before = "former content\n";
-        writeBytes(file, before);
-        if (linked) fs::create_hard_link(file, dir / "other.txt");
         const std::string listing = listFolder(dir.path());
 
         const int code = exitCodeInChild([&] {
