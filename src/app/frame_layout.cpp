@@ -9,7 +9,7 @@
 
 namespace {
 
-const wchar_t* const about_text = L"版本\uFF1A 0.3.2 作者\uFF1A replace-content@example.org";
+const wchar_t* const about_text = L"版本\uFF1A " REPLACE_VERSION L" 作者\uFF1A replace-content@example.org";
 
 }  // namespace
 

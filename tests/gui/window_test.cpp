@@ -13,7 +13,7 @@
 
 namespace {
 
-const wxString about_text = L"版本\uFF1A 0.3.2 作者\uFF1A replace-content@example.org";
+const wxString about_text = L"版本\uFF1A " REPLACE_VERSION L" 作者\uFF1A replace-content@example.org";
 
 wxScrolledWindow* panelOf(ReplaceFrame& frame) {
     return dynamic_cast<wxScrolledWindow*>(frame.GetChildren().GetFirst()->GetData());
