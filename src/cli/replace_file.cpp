@@ -1,8 +1,11 @@
 // One file's turn of a run, without a window: for benchmarks and scripted checks.
 #include <clocale>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 #include "replace_frame.h"
@@ -22,10 +25,11 @@ int usage(const char* message) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
-    if (argc != 4) return usage("three arguments are needed; an empty replacement deletes the search text");
-    const std::filesystem::path fn = argv[1];
-    const std::string_view search = argv[2];
-    const std::string_view replacement = argv[3];
+    const std::vector<std::string> arguments = utf8Arguments(argc, argv);
+    if (arguments.size() != 4) return usage("three arguments are needed; an empty replacement deletes the search text");
+    const std::filesystem::path fn = std::u8string(arguments[1].begin(), arguments[1].end());
+    const std::string_view search = arguments[2];
+    const std::string_view replacement = arguments[3];
     if (search.empty()) return usage("the search text is empty");
     if (!isValidUtf8(search) || !isValidUtf8(replacement)) return usage("the texts must be UTF-8");
 

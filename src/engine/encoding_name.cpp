@@ -1,7 +1,5 @@
 #include "engine/encoding_name.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -15,8 +13,6 @@ std::string upper(std::string_view name) {
 }
 
 }  // namespace
-
-std::string localeEncoding() { return nl_langinfo(CODESET); }
 
 std::string converterEncoding(const std::optional<std::string>& coding, std::string_view leading_bytes) {
     if (!coding) return localeEncoding();

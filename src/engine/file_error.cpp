@@ -20,12 +20,17 @@ const char* describe(FileError::Kind kind) {
 
 std::string message(const std::filesystem::path& file, FileError::Kind kind,
                     const FileError::Details& details) {
-    std::string text = file.string() + ": " + describe(kind);
+    std::string text = utf8Name(file) + ": " + describe(kind);
     if (!details.cause.empty()) text += ": " + details.cause;
     return text;
 }
 
 }  // namespace
+
+std::string utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
 
 FileError::FileError(std::filesystem::path file, Kind kind, Details details)
     : std::runtime_error(message(file, kind, details)),

@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+// A path as UTF-8, for messages: path::string() would use the ANSI code page
+// on Windows and fail on names outside it.
+std::string utf8Name(const std::filesystem::path& path);
+
 // The one failure of the file operations: which file, what failed, and why.
 class FileError : public std::runtime_error {
 public:

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/file_descriptor.h"
 #include "engine/large_buffer.h"
+#include "native_file.h"
 
 // Files are read in pieces of this size, so that a piece stays in cache and a
 // binary file is refused after its first piece.
@@ -34,7 +34,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    FileDescriptor fd_;
+    NativeFile fd_;
     std::uint64_t size_ = 0;
 };
 

@@ -11,15 +11,6 @@
 #include "engine/converter.h"
 #include "engine/encode_table.h"
 
-// The line end that a rewritten file gets.
-constexpr std::string_view platformLineEnd() {
-#ifdef _WIN32
-    return "\r\n";
-#else
-    return "\n";
-#endif
-}
-
 // Turns the UTF-8 text of a line list into the bytes of `encoding`, strictly,
 // with each LF written as `line_end`. The bytes go to `sink` in chunks, so the
 // encoded file never sits in memory whole.

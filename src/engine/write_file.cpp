@@ -1,7 +1,8 @@
 #include <string>
 
 #include "engine/encoding_name.h"
-#include "engine/safe_replacement.h"
+#include "engine/line_ends.h"
+#include "safe_replacement.h"
 #include "engine/text_encoder.h"
 #include "replace_frame.h"
 

@@ -6,8 +6,8 @@
 #include "engine/file_error.h"
 
 Converter::Converter(const std::filesystem::path& file, const std::string& from, const std::string& to)
-    : descriptor_(iconv_open(to.c_str(), from.c_str())) {
-    if (descriptor_ == reinterpret_cast<iconv_t>(-1)) {
+    : handle_(iconv_open(to.c_str(), from.c_str())) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
         const int error_number = errno;
         const std::string& missing = from == "UTF-8" ? to : from;
         throw FileError(file, FileError::Kind::unknown_encoding,
@@ -15,11 +15,11 @@ Converter::Converter(const std::filesystem::path& file, const std::string& from,
     }
 }
 
-Converter::~Converter() { iconv_close(descriptor_); }
+Converter::~Converter() { iconv_close(handle_); }
 
 std::size_t Converter::convert(const char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
     // glibc declares the input as char** although it never writes through it.
-    return iconv(descriptor_, const_cast<char**>(in), in_left, out, out_left);
+    return iconv(handle_, const_cast<char**>(in), in_left, out, out_left);
 }
 
-void Converter::reset() { iconv(descriptor_, nullptr, nullptr, nullptr, nullptr); }
+void Converter::reset() { iconv(handle_, nullptr, nullptr, nullptr, nullptr); }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "engine/file_error.h"
@@ -33,16 +32,6 @@ std::size_t InputFile::read(char* into, std::size_t most) {
     }
 }
 
-std::size_t InputFile::appendPiece(FileText& buffer) {
-    const std::size_t filled = buffer.size();
-    const std::size_t room = buffer.capacity() - filled;
-    const std::size_t piece = room > 0 ? std::min(room, read_piece_size) : read_piece_size;
-    buffer.resize(filled + piece);
-    const std::size_t got = read(buffer.data() + filled, piece);
-    buffer.resize(filled + got);
-    return got;
-}
-
 std::string InputFile::leadingBytes(std::size_t most) {
     std::string bytes(most, '\0');
     std::size_t filled = 0;
@@ -57,13 +46,4 @@ std::string InputFile::leadingBytes(std::size_t most) {
     }
     bytes.resize(filled);
     return bytes;
-}
-
-void reserveTotal(FileText& buffer, std::uint64_t total, const std::filesystem::path& file) {
-    try {
-        if (total > buffer.max_size()) throw std::bad_alloc();
-        buffer.reserve(static_cast<std::size_t>(total));
-    } catch (const std::bad_alloc&) {
-        throw FileError(file, FileError::Kind::cannot_read, {.cause = "the file is too large for the memory available"});
-    }
 }

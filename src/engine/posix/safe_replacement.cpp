@@ -1,4 +1,4 @@
-#include "engine/safe_replacement.h"
+#include "safe_replacement.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/temporary_file.h"
+#include "temporary_file.h"
 #include "engine/write_failure.h"
 
 namespace {

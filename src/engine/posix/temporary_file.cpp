@@ -1,4 +1,4 @@
-#include "engine/temporary_file.h"
+#include "temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

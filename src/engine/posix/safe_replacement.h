@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_descriptor.h"
+#include "file_descriptor.h"
 #include "engine/file_error.h"
 
 // Replaces the whole content of one file so that a failure at any step leaves

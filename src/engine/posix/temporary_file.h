@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "engine/file_descriptor.h"
+#include "file_descriptor.h"
 
 // A new file with a unique hidden name beside another, removed again when it
 // goes out of scope unless it has been renamed over its target or kept.

@@ -1,0 +1,3 @@
+#include "engine/line_ends.h"
+
+std::string_view platformLineEnd() noexcept { return "\n"; }

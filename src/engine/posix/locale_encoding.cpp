@@ -1,0 +1,5 @@
+#include <langinfo.h>
+
+#include "engine/encoding_name.h"
+
+std::string localeEncoding() { return nl_langinfo(CODESET); }

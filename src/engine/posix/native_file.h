@@ -1,0 +1,6 @@
+#pragma once
+
+#include "file_descriptor.h"
+
+// How an open file is held here.
+using NativeFile = FileDescriptor;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+
+// What a Converter holds here: a code page that the system converts, or a
+// Unicode form that the engine reads and writes itself.
+struct ConverterHandle {
+    enum class Form {
+        single_byte,  // one byte a character
+        double_byte,  // one byte, or a lead byte and one more
+        gb18030,      // one, two or four bytes
+        stateful,     // escape sequences switch the character sets
+        utf16le,
+        utf16be,
+        utf32le,
+        utf32be,
+    };
+
+    Form form = Form::single_byte;
+    unsigned code_page = 0;
+    bool euc_kr = false;  // code page 949 kept to EUC-KR's own pairs
+    bool to_utf8 = true;  // else from UTF-8
+    std::array<bool, 256> lead_bytes{};
+};
