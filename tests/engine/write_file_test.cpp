@@ -1,12 +1,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +13,7 @@
 
 #include "engine/file_error.h"
 #include "replace_frame.h"
+#include "child_process.h"
 #include "test_files.h"
 
 namespace {
@@ -36,23 +34,6 @@ struct stat statusOf(const fs::path& file) {
     return status;
 }
 
-// Runs `body` in a forked child and gives its exit code (128 + signal if killed).
-int exitCodeInChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // Exit codes of a write run in a child that is expected to fail.
 enum : int { failed_as_expected = 0, wrote = 1, other_failure = 2, no_privileges_dropped = 3 };
 
@@ -66,8 +47,6 @@ int expectWriteFailure(const fs::path& file, const LineList& lines, const std::s
         return expected ? failed_as_expected : other_failure;
     }
 }
-
-constexpr uid_t nobody = 65534;
 
 struct WriteCase {
     const char* name;
@@ -273,10 +252,7 @@ TEST(WriteFileFailures, ReadOnlyFileFailsForAnUnprivilegedUser) {
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
 
     const int code = exitCodeInChild([&] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-            return int{no_privileges_dropped};
-        }
+        if (!becomeNobody()) return int{no_privileges_dropped};
         return expectWriteFailure(file, linesOf("changed\n"), std::strerror(EACCES));
     });
 

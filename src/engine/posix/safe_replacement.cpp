@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "extended_attributes.h"
 #include "temporary_file.h"
 #include "engine/write_failure.h"
 
@@ -106,33 +107,32 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
 void SafeReplacement::write(const Producer& produce) {
     if (original_ && original_->st_nlink > 1) {
         rewriteInPlace(produce);
-    } else {
-        replaceByRename(produce);
+    } else if (!replaceByRename(produce)) {
+        rewriteInPlace(produce);
     }
 }
 
-void SafeReplacement::replaceByRename(const Producer& produce) {
-    writable_.close();
+bool SafeReplacement::replaceByRename(const Producer& produce) {
     TemporaryFile temporary(file_, target_, "new", original_ ? 0600 : 0666);
+    // Before any content: what the new file cannot take over stays only with
+    // the file itself, so that case is left to the rewrite in place.
+    if (original_ && !takesOverOwnerAndAttributes(temporary.fd())) return false;
     writeTo(temporary.fd(), temporary.path(), produce);
-    if (original_) {
-        if (::fchown(temporary.fd(), original_->st_uid, original_->st_gid) != 0) {
-            if (errno != EPERM) throw writeFailure(file_, "setting the owner of " + temporary.path().string(), errno);
-            // Not allowed to give the file away; the group may still be ours to keep.
-            if (::fchown(temporary.fd(), static_cast<uid_t>(-1), original_->st_gid) != 0 && errno != EPERM) {
-                throw writeFailure(file_, "setting the group of " + temporary.path().string(), errno);
-            }
-        }
-        // After fchown, which clears the set-user-ID and set-group-ID bits.
-        if (::fchmod(temporary.fd(), original_->st_mode & 07777) != 0) {
-            throw writeFailure(file_, "setting the permissions of " + temporary.path().string(), errno);
-        }
+    // After the write and fchown, which clear the set-user-ID and set-group-ID bits.
+    if (original_ && ::fchmod(temporary.fd(), original_->st_mode & 07777) != 0) {
+        throw writeFailure(file_, "setting the permissions of " + temporary.path().string(), errno);
     }
     temporary.syncAndClose();
     temporary.renameOver(target_);
     // The new content is in place and on disk; a folder that cannot be synced
     // at worst shows the former name after a crash, so it fails nothing now.
     syncFolder(folderOf(target_));
+    return true;
+}
+
+bool SafeReplacement::takesOverOwnerAndAttributes(int fd) const {
+    return ::fchown(fd, original_->st_uid, original_->st_gid) == 0 &&
+           copyExtendedAttributes(writable_.get(), fd);
 }
 
 void SafeReplacement::rewriteInPlace(const Producer& produce) {

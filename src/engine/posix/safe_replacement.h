@@ -13,8 +13,10 @@
 #include "engine/file_error.h"
 
 // Replaces the whole content of one file so that a failure at any step leaves
-// its former content: a new file beside it renamed over it, or, for a file
-// with several hard links, a rewrite in place guarded by a backup copy.
+// its former content: a new file beside it that takes over its permissions,
+// owner, group and extended attributes (ACL among them) and is renamed over
+// it, or a rewrite in place guarded by a backup copy for a file with several
+// hard links or with an owner or attribute that a new file cannot be given.
 // A symbolic link stays a link; its final target gets the content.
 class SafeReplacement {
 public:
@@ -34,7 +36,10 @@ public:
     void write(const Producer& produce);
 
 private:
-    void replaceByRename(const Producer& produce);
+    // False, with the target untouched, when the new file cannot take over
+    // the target's owner, group or an extended attribute.
+    bool replaceByRename(const Producer& produce);
+    bool takesOverOwnerAndAttributes(int fd) const;
     void rewriteInPlace(const Producer& produce);
     void writeTo(int fd, const std::filesystem::path& name, const Producer& produce) const;
     void restore(int backup_fd) const;
