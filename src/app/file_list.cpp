@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include <wx/strconv.h>
 
 std::vector<wxString> splitFileList(const wxString& file_list) {
     std::vector<wxString> entries(1);
@@ -29,31 +28,6 @@ wxString trimEntry(const wxString& entry) {
     while (begin != end && isWhiteSpace(*begin)) ++begin;
     while (end != begin && isWhiteSpace(*(end - 1))) --end;
     return wxString(begin, end);
-}
-
-std::filesystem::path toPath(const wxString& file_name) {
-    // The system would cut the name at a NUL and open some other file.
-    if (file_name.find(wxUniChar(0)) != wxString::npos) return {};
-#ifdef __WINDOWS__
-    return std::filesystem::path(file_name.ToStdWstring());
-#else
-    // The same conversion that the toolkit uses for the names in its file chooser.
-    const wxScopedCharBuffer bytes = file_name.fn_str();
-    if (!bytes.data() || bytes.length() == 0) return {};
-    return std::filesystem::path(std::string(bytes.data(), bytes.length()));
-#endif
-}
-
-wxString displayName(const std::filesystem::path& path) {
-#ifdef __WINDOWS__
-    return wxString(path.wstring());
-#else
-    const std::string& bytes = path.native();
-    wxString name(bytes.c_str(), *wxConvFileName);
-    // Bytes that are no text in that encoding still show, one character each.
-    if (name.empty() && !bytes.empty()) name = wxString::From8BitData(bytes.data(), bytes.size());
-    return name;
-#endif
 }
 
 bool namesRegularFile(const wxString& file_name) {
