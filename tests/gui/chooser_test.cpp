@@ -2,7 +2,6 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "support/dialog_recorder.h"
 #include "support/files.h"
@@ -19,12 +18,12 @@ protected:
         std::filesystem::create_directory(dir / "start");
         std::filesystem::create_directory(dir / "picked");
         writeOldFile(dir / "picked" / "one.txt", "1\n");
-        writeOldFile(dir / "picked" / "two 二.txt", "2\n");
+        writeOldFile(dir / "picked" / pathOf("two 二.txt"), "2\n");
         start = std::filesystem::canonical(dir / "start");
         picked = std::filesystem::canonical(dir / "picked");
     }
 
-    void clickChooseFiles() { native::click(native::widgetOf(*shown.controls().selectFileButton())); }
+    void clickChooseFiles() { native::click(*shown.controls().selectFileButton()); }
 
     TempDir dir;
     std::filesystem::path start;
@@ -39,35 +38,20 @@ TEST_F(Chooser, ChoiceOfTwoFilesFillsTheFieldAndMovesTheWorkingDirectory) {
     ASSERT_TRUE(shown.moveFocusTo(controls.sendButton()));
 
     DialogRecorder recorder;
-    recorder.drive_chooser = [&](wxFileDialog& chooser) {
-        void* widget = native::widgetOf(chooser);
-        wxArrayString paths;
-        chooser.GetPaths(paths);
-        if (paths.size() == 2) {
-            native::respond(widget, native::response_accept);  // as the "Open" button does
-            return false;
-        }
-        // Each programmatic selection replaces the last one: pick one file,
-        // which opens its folder, then select the folder's two files with the keyboard.
-        if (paths.empty()) {
-            native::selectFile(widget, (picked / "one.txt").string());
-        } else {
-            wxUIActionSimulator().Char('a', wxMOD_CONTROL);
-        }
-        return true;
-    };
+    native::ChooserUser user(picked, {"one.txt", pathOf("two 二.txt")}, true);
+    recorder.drive_chooser = [&](wxFileDialog& chooser) { return user.step(chooser); };
     clickChooseFiles();
 
     ASSERT_EQ(recorder.choosers.size(), 1u);
     EXPECT_FALSE(recorder.chooser_timed_out);
     const RecordedChooser& shown_chooser = recorder.choosers[0];
     EXPECT_EQ(shown_chooser.message, L"選擇檔案");
-    EXPECT_EQ(shown_chooser.directory, fromUtf8(start.string()));
+    EXPECT_EQ(shown_chooser.directory, toText(start));
     EXPECT_EQ(shown_chooser.wildcard, wxFileSelectorDefaultWildcardStr);
     EXPECT_EQ(shown_chooser.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR | wxFD_MULTIPLE);
 
-    const wxString one = fromUtf8((picked / "one.txt").string());
-    const wxString two = fromUtf8((picked / "two 二.txt").string());
+    const wxString one = toText(picked / "one.txt");
+    const wxString two = toText(picked / pathOf("two 二.txt"));
     std::vector<wxString> paths = controls.filenamePaths();
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(controls.filenameText()->GetValue(), paths[0] + L"," + paths[1]);
@@ -85,14 +69,9 @@ TEST_F(Chooser, CancelChangesNothing) {
     ASSERT_TRUE(shown.moveFocusTo(controls.sendButton()));
 
     DialogRecorder recorder;
-    int ticks = 0;
-    recorder.drive_chooser = [&](wxFileDialog& chooser) {
-        void* widget = native::widgetOf(chooser);
-        // Browse elsewhere and select a file first, as a user might, then cancel.
-        if (ticks++ == 0) return native::selectFile(widget, (picked / "one.txt").string());
-        native::respond(widget, native::response_cancel);
-        return false;
-    };
+    // Browse elsewhere and select a file first, as a user might, then cancel.
+    native::ChooserUser user(picked, {"one.txt"}, false);
+    recorder.drive_chooser = [&](wxFileDialog& chooser) { return user.step(chooser); };
     clickChooseFiles();
 
     ASSERT_EQ(recorder.choosers.size(), 1u);

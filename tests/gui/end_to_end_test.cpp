@@ -16,7 +16,7 @@ namespace {
 TEST(EndToEnd, TypedInputAndAClickOnSendRewriteTheFileAndReportIt) {
     TempDir dir;
     writeOldFile(dir / "notes.txt", "keep\nold needle here\nneedle\n");
-    const std::string path = (dir / "notes.txt").string();
+    const wxString path = toText(dir / "notes.txt");
 
     ASSERT_TRUE(wxTheApp->CallOnInit());
     auto* started = dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow());
@@ -35,8 +35,8 @@ TEST(EndToEnd, TypedInputAndAClickOnSendRewriteTheFileAndReportIt) {
     ASSERT_TRUE(runLoopUntil([&] { return controls.instCodeText()->GetValue() == L"pin"; }));
     user.Char(WXK_TAB);
     user.Char(WXK_TAB);
-    user.Text(path.c_str());
-    ASSERT_TRUE(runLoopUntil([&] { return controls.filenameText()->GetValue() == fromUtf8(path); }));
+    user.Text(path.utf8_str());
+    ASSERT_TRUE(runLoopUntil([&] { return controls.filenameText()->GetValue() == path; }));
     // Tabbing onto the button scrolls it into view.
     user.Char(WXK_TAB);
     ASSERT_TRUE(shown.waitForFocus(controls.sendButton()));
@@ -51,9 +51,9 @@ TEST(EndToEnd, TypedInputAndAClickOnSendRewriteTheFileAndReportIt) {
 
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].message,
-              L"取代完成\uFF0C在 " + fromUtf8(path) + L" 將 needle 取代成 pin 共 2 個 分別出現在第 2 3 行");
+              L"取代完成\uFF0C在 " + path + L" 將 needle 取代成 pin 共 2 個 分別出現在第 2 3 行");
     EXPECT_EQ(recorder.boxes[0].caption, L"執行完成對話");
-    EXPECT_EQ(readBytes(dir / "notes.txt"), "keep\nold pin here\npin\n");
+    EXPECT_EQ(readBytes(dir / "notes.txt"), rewritten("keep\nold pin here\npin\n"));
     EXPECT_TRUE(shown.waitForFocus(controls.sendButton()));
 }
 

@@ -1,7 +1,7 @@
 // Starts the toolkit once, with the program's own application object, so that
 // a failure leaving a handler goes where it goes in the program.
 #include <clocale>
-#include <cstdlib>
+#include <wx/utils.h>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // no display needed for that
     std::setlocale(LC_CTYPE, "");
-    // The file chooser stores its settings; keep them in memory, away from the user's.
-    setenv("GSETTINGS_BACKEND", "memory", 1);
+    // GTK's file chooser stores its settings; keep them in memory, away from the user's.
+    wxSetEnv("GSETTINGS_BACKEND", "memory");
     wxApp::SetInstance(new ReplaceApp);
     if (!wxEntryStart(argc, argv)) {
         std::cerr << "gui_tests: the toolkit could not start; run under scripts/with-display\n";

@@ -49,12 +49,12 @@ std::vector<RunCase> runCases() {
         {"defaults delete SUB, a line left empty leaves the file",
          {{"sub.txt", "one\ntwo\nthr\x1A" "ee\nfour\nfive\nsix\n\x1A\neight"}},
          sub, L"", L"{dir}/sub.txt",
-         {{"sub.txt", "one\ntwo\nthree\nfour\nfive\nsix\neight", true}},
+         {{"sub.txt", rewritten("one\ntwo\nthree\nfour\nfive\nsix\neight"), true}},
          {L"刪除完成\uFF0C在 {dir}/sub.txt 刪掉了 " + sub + L" 共 2 個 分別出現在第 3 7 行"}},
         {"a replacement of one blank",
          {{"blank.txt", "axb\nx\nc\n"}},
          L"x", L" ", L"{dir}/blank.txt",
-         {{"blank.txt", "a b\nc\n", true}},
+         {{"blank.txt", rewritten("a b\nc\n"), true}},
          {L"取代完成\uFF0C在 {dir}/blank.txt 將 x 取代成   共 2 個 分別出現在第 1 2 行"}},
         {"no occurrence: never written",
          {{"none.txt", "nothing to find\r\n"}},
@@ -64,34 +64,34 @@ std::vector<RunCase> runCases() {
         {"a replacement equal to the search text still rewrites",
          {{"same.txt", "a-a\r\nb\r\n"}},
          L"a", L"a", L"{dir}/same.txt",
-         {{"same.txt", "a-a\nb\n", true}},
+         {{"same.txt", rewritten("a-a\nb\n"), true}},
          {L"取代完成\uFF0C在 {dir}/same.txt 將 a 取代成 a 共 2 個 分別出現在第 1 行"}},
         {"a duplicate entry is read again as rewritten",
          {{"twice.txt", "aabb\nkeep\n"}},
          L"ab", L"", L"{dir}/twice.txt,{dir}/twice.txt,{dir}/twice.txt",
-         {{"twice.txt", "keep\n", true}},
+         {{"twice.txt", rewritten("keep\n"), true}},
          {L"刪除完成\uFF0C在 {dir}/twice.txt 刪掉了 ab 共 1 個 分別出現在第 1 行",
           L"刪除完成\uFF0C在 {dir}/twice.txt 刪掉了 ab 共 1 個 分別出現在第 1 行",
           L"檔案 {dir}/twice.txt 沒有任何 ab"}},
         {"white space around an entry: the report names the trimmed file",
          {{"spaced.txt", "x\n"}},
          L"x", L"y", L"\u3000 {dir}/spaced.txt\t",
-         {{"spaced.txt", "y\n", true}},
+         {{"spaced.txt", rewritten("y\n"), true}},
          {L"取代完成\uFF0C在 {dir}/spaced.txt 將 x 取代成 y 共 1 個 分別出現在第 1 行"}},
         {"entries in order, a relative one in the working directory",
          {{"abs.txt", "z\n"}, {"rel.txt", "x\n"}},
          L"x", L"y", L"rel.txt,{dir}/abs.txt",
-         {{"abs.txt", "z\n", false}, {"rel.txt", "y\n", true}},
+         {{"abs.txt", "z\n", false}, {"rel.txt", rewritten("y\n"), true}},
          {L"取代完成\uFF0C在 rel.txt 將 x 取代成 y 共 1 個 分別出現在第 1 行", L"檔案 {dir}/abs.txt 沒有任何 x"}},
         {"Chinese names and texts",
          {{"中文.txt", "甲乙丙\n乙\n"}},
          L"乙", L"丁", L"{dir}/中文.txt",
-         {{"中文.txt", "甲丁丙\n丁\n", true}},
+         {{"中文.txt", rewritten("甲丁丙\n丁\n"), true}},
          {L"取代完成\uFF0C在 {dir}/中文.txt 將 乙 取代成 丁 共 2 個 分別出現在第 1 2 行"}},
         {"the line numbers are never shortened",
          {{"long.txt", repeated("x\x1Ay\n", 1500)}},
          sub, L"", L"{dir}/long.txt",
-         {{"long.txt", repeated("xy\n", 1500), true}},
+         {{"long.txt", rewritten(repeated("xy\n", 1500)), true}},
          {L"刪除完成\uFF0C在 {dir}/long.txt 刪掉了 " + sub + L" 共 1500 個 分別出現在第 " + numbersUpTo(1500) +
           L" 行"}},
     };
@@ -107,8 +107,8 @@ TEST(Run, EachFileHandledInOrderAndReportedWithItsOwnText) {
         WorkingDirectory cwd(dir.path());
         std::map<std::string, FileState> before;
         for (const auto& [name, bytes] : c.files) {
-            writeOldFile(dir / name, bytes);
-            before[name] = stateOf(dir / name);
+            writeOldFile(dir.path() / pathOf(name), bytes);
+            before[name] = stateOf(dir.path() / pathOf(name));
         }
         const wxString file_list = expand(c.file_list, dir);
         controls.sourceCodeText()->SetValue(c.search);
@@ -117,7 +117,7 @@ TEST(Run, EachFileHandledInOrderAndReportedWithItsOwnText) {
         ASSERT_TRUE(shown.moveFocusTo(controls.readmeText()));
 
         DialogRecorder recorder;
-        native::click(native::widgetOf(*controls.sendButton()));
+        native::click(*controls.sendButton());
 
         ASSERT_EQ(recorder.boxes.size(), c.reports.size());
         for (std::size_t i = 0; i < c.reports.size(); ++i) {
@@ -127,7 +127,7 @@ TEST(Run, EachFileHandledInOrderAndReportedWithItsOwnText) {
             EXPECT_EQ(recorder.boxes[i].ok_label, L"確定");
         }
         for (const FileAfter& file : c.after) {
-            const FileState now = stateOf(dir / file.name);
+            const FileState now = stateOf(dir.path() / pathOf(file.name));
             EXPECT_EQ(now.bytes, file.bytes) << file.name;
             EXPECT_EQ(now.modified != before[file.name].modified, file.rewritten) << file.name;
         }
@@ -141,29 +141,29 @@ TEST(Run, EachFileHandledInOrderAndReportedWithItsOwnText) {
     }
 }
 
-// A report really shown by GTK: the file name's characters are not read as
-// markup, mnemonics or a format.
+// A report really shown by the system: the file name's characters are not
+// read as markup, mnemonics or a format (and are allowed in a name on Windows).
 TEST(Run, ReportShowsAFileNameWithMarkupAndFormatCharactersLiterally) {
     ShownFrame shown;
     ReplaceFrameInspector& controls = shown.controls();
     TempDir dir;
-    const std::string name = "a&b <i>c&lt; %s%d%n _d.txt";
+    const std::string name = "a&b c&lt;i&gt; %s%d%n _d.txt";
     writeOldFile(dir / name, "x\n");
-    const wxString file = fromUtf8((dir / name).string());
+    const wxString file = toText(dir / name);
     controls.sourceCodeText()->SetValue(L"x");
     controls.instCodeText()->SetValue(L"%s");
     controls.filenameText()->SetValue(file);
 
     DialogRecorder recorder;
     recorder.show_boxes = true;
-    native::click(native::widgetOf(*controls.sendButton()));
+    native::click(*controls.sendButton());
 
     ASSERT_EQ(recorder.boxes.size(), 1u);
     const wxString expected = L"取代完成\uFF0C在 " + file + L" 將 x 取代成 %s 共 1 個 分別出現在第 1 行";
     EXPECT_EQ(recorder.boxes[0].message, expected);
     EXPECT_EQ(recorder.boxes[0].shown_text, expected.utf8_string());
     EXPECT_FALSE(recorder.boxes[0].shown_as_markup);
-    EXPECT_EQ(readBytes(dir / name), "%s\n");
+    EXPECT_EQ(readBytes(dir / name), rewritten("%s\n"));
     EXPECT_TRUE(shown.waitForFocus(controls.sendButton()));
 }
 
@@ -231,7 +231,7 @@ TEST(Run, FailureEndsTheRunAtItsFileAndIsShownOnceThroughTheEventLoop) {
         EXPECT_TRUE(recorder.boxes[0].message.StartsWith(expand(L"刪除完成\uFF0C在 {dir}/1.txt ", dir)) ||
                     recorder.boxes[0].message.StartsWith(expand(L"取代完成\uFF0C在 {dir}/1.txt ", dir)))
             << recorder.boxes[0].message.utf8_string();
-        EXPECT_EQ(readBytes(dir / "1.txt"), c.first_after);
+        EXPECT_EQ(readBytes(dir / "1.txt"), rewritten(c.first_after));
 
         const RecordedBox& failure = recorder.boxes[1];
         EXPECT_EQ(failure.caption, L"錯誤訊息對話");

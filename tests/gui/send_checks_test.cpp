@@ -75,7 +75,7 @@ TEST(SendChecks, OneMessagePerPressWithItsFocusAndNoFileTouched) {
         ASSERT_TRUE(shown.moveFocusTo(controls.readmeText()));
 
         DialogRecorder recorder;
-        native::click(native::widgetOf(*controls.sendButton()));
+        native::click(*controls.sendButton());
 
         ASSERT_FALSE(recorder.boxes.empty());
         const wxString message = expand(c.message, dir);

@@ -25,7 +25,7 @@ TEST(Window, FrameHasTitleFixedStyleOnePanelAndIsCentred) {
 
     EXPECT_EQ(frame.GetTitle(), L"取代檔案中的內容");
     EXPECT_EQ(frame.GetWindowStyleFlag(), wxCAPTION | wxCLOSE_BOX);
-    EXPECT_FALSE(native::boolProperty(native::widgetOf(frame), "resizable"));
+    EXPECT_FALSE(native::isResizable(frame));
     EXPECT_EQ(frame.GetMenuBar(), nullptr);
     EXPECT_EQ(frame.GetToolBar(), nullptr);
     EXPECT_EQ(frame.GetStatusBar(), nullptr);
@@ -159,11 +159,11 @@ TEST(Window, EachButtonReachesItsOwnHandler) {
     ReplaceFrameInspector& controls = shown.controls();
     DialogRecorder recorder;
 
-    native::click(native::widgetOf(*controls.selectFileButton()));
+    native::click(*controls.selectFileButton());
     ASSERT_EQ(recorder.choosers.size(), 1u);
     EXPECT_TRUE(recorder.boxes.empty());
 
-    native::click(native::widgetOf(*controls.sendButton()));
+    native::click(*controls.sendButton());
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].message, L"尚未選擇檔案");
     EXPECT_EQ(recorder.choosers.size(), 1u);

@@ -2,13 +2,12 @@
 // report, and the message of a run that stops at a file it cannot decode.
 // Runs under scripts/with-display (see scripts/screenshot).
 #include <clocale>
-#include <cstdlib>
+#include <wx/utils.h>
 #include <iostream>
 #include <memory>
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -20,34 +19,9 @@
 #include "support/native_widgets.h"
 #include "support/shown_frame.h"
 
-// Last: Xlib defines macros such as None and Status.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "screenshot/screen_capture.h"
 
 namespace {
-
-// Reads the screen from the X server itself, so that whatever is on it shows,
-// native dialogs included.
-bool saveScreen(const wxRect& area, const std::filesystem::path& file) {
-    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    if (!display) return false;
-    const std::unique_ptr<XImage, int (*)(XImage*)> pixels(
-        XGetImage(display.get(), DefaultRootWindow(display.get()), area.x, area.y, area.width, area.height,
-                  AllPlanes, ZPixmap),
-        [](XImage* image) { return XDestroyImage(image); });
-    if (!pixels) return false;
-    wxImage picture(area.width, area.height);
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
-            const unsigned long pixel = XGetPixel(pixels.get(), x, y);
-            picture.SetRGB(x, y, (pixel & pixels->red_mask) >> 16, (pixel & pixels->green_mask) >> 8,
-                           pixel & pixels->blue_mask);
-        }
-    }
-    const bool saved = picture.SaveFile(wxString(file.string()), wxBITMAP_TYPE_PNG);
-    std::cout << (saved ? "wrote " : "could not write ") << file.string() << '\n';
-    return saved;
-}
 
 // Lets each message box show, photographs it once it is drawn into the next
 // of `files` (an empty name: no picture), then closes it.
@@ -63,16 +37,13 @@ protected:
         if (!box) return wxID_CANCEL;
         const auto drawn = std::chrono::steady_clock::now() + 800ms;
         ticker_ = std::make_unique<Ticker>(50ms, [this, box, drawn] {
-            void* widget = native::widgetOf(*box);
-            if (!widget || !native::boolProperty(widget, "visible") || std::chrono::steady_clock::now() < drawn) {
-                return true;
-            }
+            if (!native::shownBox(*box) || std::chrono::steady_clock::now() < drawn) return true;
             if (!files.empty()) {
-                const auto extents = native::screenExtents(widget);
+                const auto extents = native::screenExtents(*box);
                 if (!files.front().empty() && extents && saveScreen(*extents, files.front())) ++saved;
                 files.erase(files.begin());
             }
-            native::respond(widget, native::response_ok);
+            native::pressOk(*box);
             return false;
         });
         return wxID_NONE;
@@ -92,37 +63,36 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
     std::setlocale(LC_CTYPE, "");
-    setenv("GSETTINGS_BACKEND", "memory", 1);
+    wxSetEnv("GSETTINGS_BACKEND", "memory");
     wxApp::SetInstance(new ReplaceApp);
     if (!wxEntryStart(argc, argv)) {
         std::cerr << "window_screenshots: no display; run under scripts/with-display\n";
         return 1;
     }
-    wxImage::AddHandler(new wxPNGHandler);
     bool all_saved = false;
     {
         wxTheApp->CallOnInit();
         ShownFrame shown(dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow()));
         ReplaceFrameInspector& controls = shown.controls();
         runLoopFor(800ms);
-        const auto window = native::screenExtents(native::widgetOf(shown.frame()));
+        const auto window = native::screenExtents(shown.frame());
         all_saved = window && saveScreen(*window, folder / "screenshot.png");
 
         TempDir dir;
         WorkingDirectory cwd(dir.path());
-        writeBytes(dir / "會議紀錄.txt", "第一行\n舊名稱 與 舊名稱\n第三行\n舊名稱\n");
-        writeBytes(dir / "舊檔.txt", "\xEF\xBB\xBF" "bad \xC3( bytes\n");
-        writeBytes(dir / "說明.txt", "舊名稱\n");
+        writeBytes(dir.path() / pathOf("會議紀錄.txt"), "第一行\n舊名稱 與 舊名稱\n第三行\n舊名稱\n");
+        writeBytes(dir.path() / pathOf("舊檔.txt"), "\xEF\xBB\xBF" "bad \xC3( bytes\n");
+        writeBytes(dir.path() / pathOf("說明.txt"), "舊名稱\n");
 
         BoxPhotographer photographer;
         photographer.files = {folder / "report-box.png", {}, folder / "failure-box.png"};
         controls.sourceCodeText()->SetValue(L"舊名稱");
         controls.instCodeText()->SetValue(L"新名稱");
         controls.filenameText()->SetValue(L"會議紀錄.txt");
-        native::click(native::widgetOf(*controls.sendButton()));
+        native::click(*controls.sendButton());
         // The first file was rewritten just now; the run stops at the second.
         controls.filenameText()->SetValue(L"會議紀錄.txt,舊檔.txt,說明.txt");
-        native::click(native::widgetOf(*controls.sendButton()));
+        native::click(*controls.sendButton());
         all_saved = all_saved && photographer.saved == 2;
     }
     wxEntryCleanup();

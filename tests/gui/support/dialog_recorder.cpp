@@ -40,14 +40,14 @@ int DialogRecorder::enterBox(wxMessageDialog& box) {
     // The native box exists only inside ShowModal: read it once it is there.
     showing_ = &box;
     driver_ = std::make_unique<Ticker>(20ms, [this, &box, record]() mutable {
-        void* widget = native::widgetOf(box);
-        if (!widget || !native::boolProperty(widget, "visible")) return true;
-        record.shown_text = native::stringProperty(widget, "text");
-        record.shown_secondary_text = native::stringProperty(widget, "secondary-text");
-        record.shown_as_markup = native::boolProperty(widget, "use-markup");
+        const std::optional<native::ShownBox> shown = native::shownBox(box);
+        if (!shown) return true;
+        record.shown_text = shown->text;
+        record.shown_secondary_text = shown->secondary_text;
+        record.shown_as_markup = shown->reads_markup;
         boxes.push_back(record);
         if (on_box) on_box(boxes.back());
-        native::respond(widget, native::response_ok);
+        native::pressOk(box);
         return false;
     });
     return wxID_NONE;
@@ -62,7 +62,7 @@ int DialogRecorder::enterChooser(wxFileDialog& chooser) {
     driver_ = std::make_unique<Ticker>(50ms, [this, &chooser, give_up] {
         if (std::chrono::steady_clock::now() < give_up) return drive_chooser(chooser);
         chooser_timed_out = true;
-        native::respond(native::widgetOf(chooser), native::response_cancel);
+        native::cancel(chooser);
         return false;
     });
     return wxID_NONE;

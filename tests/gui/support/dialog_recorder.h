@@ -14,7 +14,7 @@ class wxFileDialog;
 class wxMessageDialog;
 
 // One message box as the program built it, and, when it was really shown,
-// what GTK drew.
+// what the system's box showed.
 struct RecordedBox {
     wxString message;
     wxString caption;
@@ -22,7 +22,7 @@ struct RecordedBox {
     long style = 0;
     std::optional<std::string> shown_text;  // UTF-8, as the native box holds it
     std::optional<std::string> shown_secondary_text;
-    bool shown_as_markup = false;
+    bool shown_as_markup = false;  // the box parsed the text (markup, mnemonics)
 };
 
 struct RecordedChooser {
@@ -34,7 +34,7 @@ struct RecordedChooser {
 
 // Answers every modal dialog and records it. Message boxes are answered with
 // OK without being shown, unless `show_boxes` is set: then each is shown, read
-// back from GTK and closed with OK. A file chooser is shown and handed to
+// back from the system and closed with OK. A file chooser is shown and handed to
 // `drive_chooser`, which is called again and again while it shows until it
 // returns false; without it, the chooser is cancelled unseen.
 class DialogRecorder : public wxModalDialogHook {

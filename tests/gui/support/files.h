@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <wx/string.h>
 
@@ -29,11 +30,37 @@ inline wxString fromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 
+// A name written in UTF-8 as a path, whatever the system's code page.
+inline std::filesystem::path pathOf(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// A path as the toolkit's text, without loss on any platform.
+inline wxString toText(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return wxString::FromUTF8(reinterpret_cast<const char*>(name.data()), name.size());
+}
+
 // `text` with every "{dir}" standing for the folder's path.
 inline wxString expand(const wxString& text, const TempDir& dir) {
     wxString expanded = text;
-    expanded.Replace(L"{dir}", fromUtf8(dir.path().string()));
+    expanded.Replace(L"{dir}", toText(dir.path()));
     return expanded;
+}
+
+// The lines of `text` (LF ends) as a rewrite writes them: with the platform's
+// line end, CR LF on Windows.
+inline std::string rewritten(std::string_view text) {
+#ifdef _WIN32
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return lines;
+#else
+    return std::string(text);
+#endif
 }
 
 // Restores the working directory that a test changes.

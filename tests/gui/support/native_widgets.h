@@ -1,38 +1,64 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 
+class wxButton;
+class wxFileDialog;
+class wxMessageDialog;
+class wxTopLevelWindow;
 class wxWindow;
 
-// A few calls into GTK for what the toolkit does not expose: the text a native
-// message box really shows, and driving a native file chooser. GTK is loaded
-// already (the toolkit links it); its development headers are not needed.
+// What the toolkit does not expose, asked of the system's own widgets: the
+// text a native message box really shows, a click delivered as the system
+// delivers one, and a native file chooser driven as a user drives it. The
+// build picks the GTK or the Win32 side.
 namespace native {
 
-// GtkResponseType values.
-inline constexpr int response_accept = -3;
-inline constexpr int response_ok = -5;
-inline constexpr int response_cancel = -6;
+// A message box as the system shows it.
+struct ShownBox {
+    std::string text;  // UTF-8
+    std::optional<std::string> secondary_text;
+    bool reads_markup = false;  // parses its text (GTK markup, Win32 "&" mnemonics) instead of showing it
+};
 
-// The GTK widget of a toolkit window, or null while it has none.
-void* widgetOf(const wxWindow& window);
+// The box once it is on the screen; nothing before that.
+std::optional<ShownBox> shownBox(wxMessageDialog& box);
+// Answers the shown box as its OK button does.
+void pressOk(wxMessageDialog& box);
+// Where the shown box is on the screen, with its frame.
+std::optional<wxRect> screenExtents(wxMessageDialog& box);
 
-std::optional<std::string> stringProperty(void* object, const char* name);
-bool boolProperty(void* object, const char* name);
+// Where a window is on the screen, with the window manager's frame.
+std::optional<wxRect> screenExtents(const wxWindow& window);
 
-// Emits a GtkDialog's "response", as its buttons do.
-void respond(void* dialog, int response);
-// Emits a GtkButton's "clicked", as a click does.
-void click(void* button);
+// A click on the button, as the system reports one to the program.
+void click(const wxButton& button);
 
-// Where a widget's window is on the screen, with the window manager's frame.
-std::optional<wxRect> screenExtents(void* widget);
+// Whether the user can change the window's size by dragging its frame.
+bool isResizable(const wxTopLevelWindow& window);
 
-// GtkFileChooser: selects a file, changing to its folder first when needed.
-bool selectFile(void* chooser, const std::string& path);
-bool setFolder(void* chooser, const std::string& folder);
+// Drives a shown file chooser as a user does: selects `names` in `folder`,
+// then presses Open, or Cancel when `open` is false. Each step() does one
+// thing and tells whether more are to come.
+class ChooserUser {
+public:
+    ChooserUser(std::filesystem::path folder, std::vector<std::filesystem::path> names, bool open)
+        : folder_(std::move(folder)), names_(std::move(names)), open_(open) {}
+    bool step(wxFileDialog& chooser);
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> names_;
+    bool open_;
+    int steps_ = 0;
+};
+
+// Closes a shown file chooser as its Cancel button does.
+void cancel(wxFileDialog& chooser);
 
 }  // namespace native

@@ -4,8 +4,14 @@
 
 #include <stdexcept>
 
-#include <wx/window.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
+// GTK is loaded already (the toolkit links it); its development headers are
+// not needed: the few functions are looked up by name.
 namespace native {
 namespace {
 
@@ -19,18 +25,17 @@ Function* lookUp(const char* name) {
 using GetProperties = void(void*, const char*, ...);
 using EmitSignal = void(void*, const char*, ...);
 using Free = void(void*);
-using SelectFilename = int(void*, const char*);
+using SetFilename = int(void*, const char*);
 using GetWindow = void*(void*);
 struct GdkRectangle {
     int x, y, width, height;
 };
 using GetFrameExtents = void(void*, GdkRectangle*);
 
-}  // namespace
-
-void* widgetOf(const wxWindow& window) {
-    return window.GetHandle();
-}
+// GtkResponseType values.
+constexpr int response_accept = -3;
+constexpr int response_ok = -5;
+constexpr int response_cancel = -6;
 
 std::optional<std::string> stringProperty(void* object, const char* name) {
     char* value = nullptr;
@@ -47,15 +52,13 @@ bool boolProperty(void* object, const char* name) {
     return value != 0;
 }
 
+// Emits a GtkDialog's "response", as its buttons do.
 void respond(void* dialog, int response) {
     lookUp<EmitSignal>("g_signal_emit_by_name")(dialog, "response", response);
 }
 
-void click(void* button) {
-    lookUp<EmitSignal>("g_signal_emit_by_name")(button, "clicked");
-}
-
-std::optional<wxRect> screenExtents(void* widget) {
+std::optional<wxRect> frameExtents(void* widget) {
+    if (!widget) return std::nullopt;
     void* window = lookUp<GetWindow>("gtk_widget_get_window")(widget);
     if (!window) return std::nullopt;
     GdkRectangle extents{};
@@ -63,12 +66,63 @@ std::optional<wxRect> screenExtents(void* widget) {
     return wxRect(extents.x, extents.y, extents.width, extents.height);
 }
 
-bool selectFile(void* chooser, const std::string& path) {
-    return lookUp<SelectFilename>("gtk_file_chooser_select_filename")(chooser, path.c_str()) != 0;
+void* shownWidget(const wxWindow& window) {
+    void* widget = window.GetHandle();
+    return widget && boolProperty(widget, "visible") ? widget : nullptr;
 }
 
-bool setFolder(void* chooser, const std::string& folder) {
-    return lookUp<SelectFilename>("gtk_file_chooser_set_current_folder")(chooser, folder.c_str()) != 0;
+}  // namespace
+
+std::optional<ShownBox> shownBox(wxMessageDialog& box) {
+    void* widget = shownWidget(box);
+    if (!widget) return std::nullopt;
+    return ShownBox{stringProperty(widget, "text").value_or(""), stringProperty(widget, "secondary-text"),
+                    boolProperty(widget, "use-markup")};
+}
+
+void pressOk(wxMessageDialog& box) {
+    respond(box.GetHandle(), response_ok);
+}
+
+std::optional<wxRect> screenExtents(wxMessageDialog& box) {
+    return frameExtents(shownWidget(box));
+}
+
+std::optional<wxRect> screenExtents(const wxWindow& window) {
+    return frameExtents(window.GetHandle());
+}
+
+void click(const wxButton& button) {
+    lookUp<EmitSignal>("g_signal_emit_by_name")(button.GetHandle(), "clicked");
+}
+
+bool isResizable(const wxTopLevelWindow& window) {
+    return boolProperty(window.GetHandle(), "resizable");
+}
+
+bool ChooserUser::step(wxFileDialog& chooser) {
+    void* widget = shownWidget(chooser);
+    if (!widget) return true;
+    wxArrayString paths;
+    chooser.GetPaths(paths);  // wxGTK reads the live selection
+    if (!paths.empty() && paths.size() == names_.size()) {
+        respond(widget, open_ ? response_accept : response_cancel);
+        return false;
+    }
+    // Each programmatic selection replaces the last one: select the first
+    // file, which opens its folder, then all of the folder's files with the
+    // keyboard (so `names` must be all of them).
+    if (paths.empty()) {
+        lookUp<SetFilename>("gtk_file_chooser_select_filename")(widget, (folder_ / names_.front()).c_str());
+    } else {
+        wxUIActionSimulator().Char('a', wxMOD_CONTROL);
+    }
+    ++steps_;
+    return true;
+}
+
+void cancel(wxFileDialog& chooser) {
+    respond(chooser.GetHandle(), response_cancel);
 }
 
 }  // namespace native

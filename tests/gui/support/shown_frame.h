@@ -18,7 +18,7 @@ public:
     ReplaceFrame& frame() { return *frame_; }
     ReplaceFrameInspector& controls() { return inspector_; }
 
-    // The control that GTK last reported focused.
+    // The control that the toolkit last reported focused.
     wxWindow* lastFocused() const { return last_focused_; }
     // Waits until `window` has the real keyboard focus; tells whether it came.
     bool waitForFocus(wxWindow* window);
