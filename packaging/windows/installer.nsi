@@ -1,0 +1,76 @@
+; The Windows installer: the program under Program Files, a Start-menu
+; shortcut and an uninstaller listed among the installed programs.
+;   makensis -DVERSION=x.y.z -DPROGRAM=path\replace-content.exe -DICON=path.ico
+;            -DOUTFILE=path\replace-content-setup.exe installer.nsi
+; Silent use: setup.exe /S, then uninstall.exe /S.
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!ifndef VERSION | PROGRAM | ICON | OUTFILE
+  !error "VERSION, PROGRAM, ICON and OUTFILE must be defined"
+!endif
+
+!define TITLE "取代檔案中的內容"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\replace-content"
+
+Name "${TITLE}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\replace-content"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+ShowInstDetails show
+
+!include "MUI2.nsh"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\replace-content.exe"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "TradChinese"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_TRADCHINESE} "ProductName" "${TITLE}"
+VIAddVersionKey /LANG=${LANG_TRADCHINESE} "FileDescription" "${TITLE} 安裝程式"
+VIAddVersionKey /LANG=${LANG_TRADCHINESE} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_TRADCHINESE} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_TRADCHINESE} "LegalCopyright" "replace-content@example.org"
+
+; The registry's 64-bit view and the shortcut for every user, like the folder.
+Function .onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Section
+  SetOutPath "$INSTDIR"
+  File "/oname=replace-content.exe" "${PROGRAM}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\${TITLE}.lnk" "$INSTDIR\replace-content.exe"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${TITLE}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\replace-content.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Delete "$SMPROGRAMS\${TITLE}.lnk"
+  Delete "$INSTDIR\replace-content.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the program silently under Wine and checks that it is in place,
+# listed among the installed programs, in the Start menu, and that it starts;
+# then uninstalls it silently and checks that nothing of it is left.
+#   installer_test.sh SETUP.exe CLOSE_PROGRAM_WINDOW.exe   (on a display: scripts/with-display)
+set -euo pipefail
+
+setup=$1
+close_window=$2
+wine_run=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-run
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\replace-content'
+title=取代檔案中的內容
+
+failures=0
+check() {  # description, then the command that must succeed
+  local what=$1; shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+unix_path() { "$wine_run" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+# Waits up to 60 s for a command to succeed: the uninstaller goes on in the
+# background after its first process has ended.
+eventually() {
+  for _ in $(seq 120); do "$@" && return 0; sleep 0.5; done
+  return 1
+}
+absent() { [[ ! -e $1 ]]; }
+key_absent() { ! "$wine_run" reg query "$key" >/dev/null 2>&1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$wine_run" "$setup" /S
+folder=$(unix_path 'C:\Program Files\replace-content')
+program=$folder/replace-content.exe
+shortcut=$(unix_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/$title.lnk
+check "the program is under Program Files" test -f "$program"
+check "the uninstaller is beside it" test -f "$folder/uninstall.exe"
+check "the Start-menu shortcut is named $title" test -f "$shortcut"
+
+"$wine_run" reg export "$key" "$("$wine_run" winepath -w "$work/key.reg" | tr -d '\r')" /y >/dev/null
+iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | tr -d '\r' >"$work/key.txt" || true
+listed() { grep -qxF "$1" "$work/key.txt"; }
+check "listed among the installed programs by its name" listed "\"DisplayName\"=\"$title\""
+check "with its version" grep -q '^"DisplayVersion"="[0-9.]*"$' "$work/key.txt"
+check "with the uninstaller" listed '"UninstallString"="\"C:\\Program Files\\replace-content\\uninstall.exe\""'
+
+"$wine_run" 'C:\Program Files\replace-content\replace-content.exe' &
+program_pid=$!
+shown=0
+"$wine_run" "$close_window" || shown=$?
+check "the installed program starts and its window shows" test "$shown" -eq 0
+if [[ $shown -eq 0 ]]; then
+  check "the program ends when its window is closed" wait "$program_pid"
+else
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" || true
+fi
+
+"$wine_run" 'C:\Program Files\replace-content\uninstall.exe' /S
+check "the uninstall removes the program's folder" eventually absent "$folder"
+check "and the shortcut" eventually absent "$shortcut"
+check "and the entry among the installed programs" eventually key_absent
+
+[[ $failures -eq 0 ]]
