@@ -32,6 +32,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${REPLACE_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/replace-content/)
+# cpack packs what is built and does not build the tests first: scripts/package
+# builds the installed targets, and only those.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # The libraries the binary really links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
