@@ -1,5 +1,7 @@
 // One file's turn of a run, without a window: for benchmarks and scripted checks.
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -46,6 +48,13 @@ int main(int argc, char** argv) {
         std::cout << std::endl;
     } catch (const FileError& error) {
         std::cerr << error.what() << '\n';
+        return 1;
+    }
+    // A report that did not reach its reader is a failed run, whatever the file got.
+    if (!std::cout) {
+        const int error_number = errno;
+        std::cerr << "replace-file: standard output: cannot write the report"
+                  << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string()) << '\n';
         return 1;
     }
     return 0;

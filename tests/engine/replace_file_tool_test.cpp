@@ -2,6 +2,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,9 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun runTool(const TempDir& dir, std::vector<std::string> arguments) {
-    const fs::path out = dir / "tool.out";
+// Runs the tool with its standard output in a file of `dir`, or in `output` when given.
+ToolRun runTool(const TempDir& dir, std::vector<std::string> arguments, const fs::path& output = {}) {
+    const fs::path out = output.empty() ? dir / "tool.out" : output;
     const fs::path err = dir / "tool.err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -41,9 +44,11 @@ ToolRun runTool(const TempDir& dir, std::vector<std::string> arguments) {
         run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = readBytes(out);
+    if (output.empty()) {
+        run.out = readBytes(out);
+        fs::remove(out);
+    }
     run.err = readBytes(err);
-    fs::remove(out);
     fs::remove(err);
     return run;
 }
@@ -100,6 +105,13 @@ TEST(ReplaceFileTool, FailuresGoToStandardErrorWithTheirExitCode) {
         EXPECT_EQ(usage.exit_code, 2);
         EXPECT_NE(usage.err.find("usage: replace-file FILE SEARCH REPLACEMENT"), std::string::npos) << usage.err;
     }
+    // A report that cannot be written is a failure too.
+    writeBytes(dir / "latin1.txt", "abc\n");
+    const ToolRun unreported = runTool(dir, {(dir / "latin1.txt").string(), "abc", "Z"}, "/dev/full");
+    EXPECT_EQ(unreported.exit_code, 1);
+    EXPECT_NE(unreported.err.find("standard output"), std::string::npos) << unreported.err;
+    EXPECT_NE(unreported.err.find(std::strerror(ENOSPC)), std::string::npos) << unreported.err;
+
     EXPECT_EQ(listFolder(dir.path()), "latin1.txt\n");
 }
 
