@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/decode_table.h"
@@ -32,6 +34,33 @@ std::size_t firstTagCharacter(std::string_view text) {
     return text.size();
 }
 
+// All of `text` through `converter` and its final shift state, or none when
+// it fails or the output would not fit a small buffer.
+std::optional<std::string> convertShort(Converter& converter, std::string_view text) {
+    converter.reset();
+    const char* in = text.data();
+    std::size_t in_left = text.size();
+    char out[64];
+    char* to = out;
+    std::size_t to_left = sizeof out;
+    const bool converted = converter.convert(&in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1) &&
+                           converter.convert(nullptr, nullptr, &to, &to_left) != static_cast<std::size_t>(-1);
+    converter.reset();
+    if (!converted) return std::nullopt;
+    return std::string(out, to);
+}
+
+// glibc drops the tag characters without an error in most encodings, and its
+// ISO-2022-KR writes just its header in their place: an encoding keeps them
+// only when one comes back from the bytes it is written as.
+bool keepsTagCharacter(const std::filesystem::path& file, const std::string& encoding, Converter& from_utf8) {
+    const std::string_view tag = "\xF3\xA0\x80\x81";  // U+E0001
+    const std::optional<std::string> bytes = convertShort(from_utf8, tag);
+    if (!bytes) return false;
+    Converter to_utf8(file, encoding, "UTF-8");
+    return convertShort(to_utf8, *bytes) == tag;
+}
+
 }  // namespace
 
 TextEncoder::TextEncoder(const std::filesystem::path& file, const std::string& encoding,
@@ -39,17 +68,7 @@ TextEncoder::TextEncoder(const std::filesystem::path& file, const std::string& e
     : file_(file), encoding_(encoding), line_end_(line_end), sink_(std::move(sink)), buffer_(buffer_size, '\0') {
     if (namesUtf8(encoding)) return;
     converter_.emplace(file, "UTF-8", encoding);
-    // glibc drops the tag characters without an error in most encodings;
-    // find out whether this one keeps them.
-    char probe_in[] = "\xF3\xA0\x80\x81";
-    const char* in = probe_in;
-    std::size_t in_left = 4;
-    char probe_out[16];
-    char* out = probe_out;
-    std::size_t out_left = sizeof probe_out;
-    const std::size_t result = converter_->convert(&in, &in_left, &out, &out_left);
-    drops_tag_characters_ = result != static_cast<std::size_t>(-1) && out == probe_out;
-    converter_->reset();
+    drops_tag_characters_ = !keepsTagCharacter(file, encoding, *converter_);
 }
 
 void TextEncoder::add(std::string_view text, std::size_t first_line) {

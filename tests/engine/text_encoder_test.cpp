@@ -105,18 +105,27 @@ TEST(TextEncoder, UnencodableCharacterNamesItsLine) {
     }
 }
 
-// glibc would drop U+E0000..U+E007F from most encodings without an error.
+// glibc would drop U+E0000..U+E007F from most encodings without an error, and
+// ISO-2022-KR writes only its header for one.
 TEST(TextEncoder, TagCharactersAreNeverDroppedSilently) {
-    const std::string tagged = "a\n\xE8\xA8\xB1\xF3\xA0\x81\x81\n";  // 許 U+E0041
-    try {
-        encode("BIG5", "\n", {{tagged, 0}});
-        ADD_FAILURE() << "no failure";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
-        EXPECT_EQ(error.details().line, 2u);
-        EXPECT_EQ(error.details().character, U'\U000E0041');
+    const std::string tagged = "a\nb\xF3\xA0\x81\x81\n";  // b U+E0041
+    for (const std::string encoding : {"BIG5", "WINDOWS-1252", "ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"}) {
+        SCOPED_TRACE(encoding);
+        try {
+            encode(encoding, "\n", {{tagged, 0}});
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
+            EXPECT_EQ(error.details().line, 2u);
+            EXPECT_EQ(error.details().character, U'\U000E0041');
+        }
     }
+    // Encodings that hold them.
     EXPECT_EQ(encode("UTF-16BE", "\n", {{"\xF3\xA0\x81\x81", 0}}), "\xDB\x40\xDC\x41");
+    for (const std::string encoding : {"GB18030", "UTF-7"}) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(encode(encoding, "\n", {{tagged, 0}}), iconvWhole(encoding, tagged));
+    }
 }
 
 }  // namespace
