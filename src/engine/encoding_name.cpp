@@ -14,6 +14,8 @@ std::string upper(std::string_view name) {
 
 }  // namespace
 
+bool namesAscii(const std::optional<std::string>& coding) { return coding && upper(*coding) == "ASCII"; }
+
 std::string converterEncoding(const std::optional<std::string>& coding, std::string_view leading_bytes) {
     if (!coding) return localeEncoding();
     const std::string name = upper(*coding);

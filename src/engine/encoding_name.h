@@ -10,6 +10,9 @@
 // without one), and an absent name is the locale's encoding.
 std::string converterEncoding(const std::optional<std::string>& coding, std::string_view leading_bytes);
 
+// Whether the detector named the text ASCII.
+bool namesAscii(const std::optional<std::string>& coding);
+
 // The system's own encoding for text files: the locale's character encoding
 // (setlocale(LC_CTYPE, "") has run at start), or on Windows the ANSI code page.
 std::string localeEncoding();

@@ -131,6 +131,8 @@ TEST(ReadLines, EveryLineEndBecomesOneLf) {
         {"UTF-16BE character made of the bytes CR LF", std::string("\x0D\x0A\0\n", 4), {"\xE0\xB4\x8A\n"}, "UTF-16BE"},
         {"Big5 character across the piece boundary", piece_of_a.substr(1) + "\xB3\x5C|\n",
          {piece_of_a.substr(1) + "許|\n"}, "BIG5"},
+        // Escapes other than a switch of character set are ASCII text.
+        {"terminal colours in ASCII", "\x1B[31mred\x1B[0m\r\n\x1B(B", {"\x1B[31mred\x1B[0m\n", "\x1B(B"}, "ASCII"},
         {"GB18030 four-byte character across the piece boundary", piece_of_a.substr(2) + "\x95\x34\xB2\x35\r\n",
          {piece_of_a.substr(2) + "𠮷\n"}, "GB18030"},
         {"UTF-16LE surrogate pair across the piece boundary",
@@ -219,6 +221,10 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         {"unknown encoding name", "abc", "NO-SUCH-ENCODING", Kind::unknown_encoding, std::nullopt},
         // A name that the detector gives and the converter lacks.
         {"detector name the converter lacks", "abc", "X-ISO-10646-UCS-4-3412", Kind::unknown_encoding, std::nullopt},
+        // Seven-bit text that the detector names ASCII, yet switches to a
+        // multi-byte character set: 测 in ISO-2022-CN and in ISO-2022-JP-2.
+        {"ISO-2022-CN named ASCII", "ab\x1B$)A\x0E\x32\x62\x0F job\n", "ASCII", Kind::invalid_bytes, 2},
+        {"ISO-2022-JP-2 named ASCII", "\x1B$A\x32\x62\x1B(B job\n", "ascii", Kind::invalid_bytes, 0},
         {"NUL byte", std::string("ab\0cd", 5), std::nullopt, Kind::binary_file, 2},
         {"NUL byte in a later piece", piece_and_more + '\0', std::nullopt, Kind::binary_file, piece_and_more.size()},
         {"UTF-16 without byte-order mark", readBytes(data_folder / "utf-16le-without-bom.txt"), std::nullopt,
