@@ -3,7 +3,8 @@
 #include <cstring>
 #include <utility>
 
-LineList::LineList(FileText text) : text_(std::move(text)) {
+LineList::LineList(FileText text)
+    : text_(std::move(text)), byte_order_mark_(std::string_view(text_).starts_with(byte_order_mark)) {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
     // Counting first costs one more scan but spares the growing vector's
@@ -11,7 +12,8 @@ LineList::LineList(FileText text) : text_(std::move(text)) {
     std::size_t count = 0;
     for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', data + size - at))); ++at) ++count;
     lines_.reserve(count + 1);
-    std::size_t begin = 0;
+    // The mark stays in the buffer, outside every line.
+    std::size_t begin = byte_order_mark_ ? byte_order_mark.size() : 0;
     while (begin < size) {
         const void* lf = std::memchr(data + begin, '\n', size - begin);
         const std::size_t end = lf ? static_cast<const char*>(lf) - data + 1 : size;

@@ -12,23 +12,32 @@
 // large file costs one copy of its text plus sixteen bytes a line. A replaced
 // line's text takes the line's place when it is shorter, else it goes into a
 // second buffer after the others: no line gets an allocation of its own.
+//
+// A U+FEFF that starts the text is the file's byte-order mark, its signature:
+// no line holds it, so line 1 is searched, numbered and emptied like any
+// other, and the writer puts the mark back in front.
 class LineList {
 public:
+    // U+FEFF in UTF-8.
+    static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
     LineList() = default;
     // Cuts `text`, whose line ends are already single LFs, after every LF.
     explicit LineList(FileText text);
     explicit LineList(std::string_view text) : LineList(FileText(text)) {}
 
+    bool hasByteOrderMark() const noexcept { return byte_order_mark_; }
     std::size_t size() const noexcept { return lines_.size(); }
     bool empty() const noexcept { return lines_.empty(); }
     std::string_view operator[](std::size_t index) const noexcept;
     void replace(std::size_t index, std::string_view text);
 
-    // Hands `write(piece, first_line)` the whole text in order, in pieces that
-    // are runs of consecutive lines lying side by side in storage.
+    // Hands `write(piece, first_line)` the lines' whole text in order, in
+    // pieces that are runs of consecutive lines lying side by side in storage.
     template <typename Write>
     void forEachRun(Write&& write) const;
 
+    // The lines' text, without the byte-order mark.
     std::string joined() const;
 
 private:
@@ -40,6 +49,7 @@ private:
     static constexpr std::size_t replaced_flag = ~(~std::size_t{0} >> 1);
 
     FileText text_;
+    bool byte_order_mark_ = false;
     std::vector<Line, LargeBufferAllocator<Line>> lines_;
     std::string replaced_;
 };

@@ -67,21 +67,23 @@ private:
 };
 
 TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
-    // The UTF-8, UTF-16 and UTF-32 fixtures hold the same text.
+    // The UTF-8, UTF-16 and UTF-32 fixtures hold the same text; a byte-order
+    // mark is the file's signature, outside the lines.
     const std::string mixed = "許功蓋的四個會議室。\nÜnïcödé, 日本語, 한국어 and 😀 in one file.\n";
     struct Fixture {
         const char* file;
         const char* detected;
         std::string text;
+        bool byte_order_mark = false;
     };
     const Fixture fixtures[] = {
         {"ascii.txt", "ASCII", "The quick brown fox jumps over the lazy dog.\nPack my box with five dozen liquor jugs.\n"},
         {"utf-8.txt", "UTF-8", mixed},
-        {"utf-8-bom.txt", "UTF-8", bom + mixed},
-        {"utf-16le-bom.txt", "UTF-16", bom + mixed},
-        {"utf-16be-bom.txt", "UTF-16", bom + mixed},
-        {"utf-32le-bom.txt", "UTF-32", bom + mixed},
-        {"utf-32be-bom.txt", "UTF-32", bom + mixed},
+        {"utf-8-bom.txt", "UTF-8", mixed, true},
+        {"utf-16le-bom.txt", "UTF-16", mixed, true},
+        {"utf-16be-bom.txt", "UTF-16", mixed, true},
+        {"utf-32le-bom.txt", "UTF-32", mixed, true},
+        {"utf-32be-bom.txt", "UTF-32", mixed, true},
         // 許 and 功 end in byte 0x5C, 四 and 會 in 0x7C.
         {"big5-second-byte-5c-7c.txt", "BIG5", "許多人都知道，功課要每天做完。\n四月的學校會舉辦運動會。\n"},
         {"gb18030-four-byte.txt", "GB18030",
@@ -100,6 +102,7 @@ TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
         ASSERT_EQ(coding, std::optional<std::string>(fixture.detected));
         const LineList lines = ReplaceFrame::getContent(file, coding);
         EXPECT_EQ(lines.joined(), fixture.text);
+        EXPECT_EQ(lines.hasByteOrderMark(), fixture.byte_order_mark);
         EXPECT_EQ(lines.size(), static_cast<std::size_t>(std::count(fixture.text.begin(), fixture.text.end(), '\n')));
     }
 }
@@ -126,18 +129,18 @@ TEST(ReadLines, EveryLineEndBecomesOneLf) {
          "a\x1A" "b\f\v\x1C\x1D\x1E\xC2\x85\xE2\x80\xA8\xE2\x80\xA9" "c\n\x1A" "d\x1A",
          {"a\x1A" "b\f\v\x1C\x1D\x1E\xC2\x85\xE2\x80\xA8\xE2\x80\xA9" "c\n", "\x1A" "d\x1A"}},
         {"CR LF across the piece boundary", piece_of_a.substr(1) + "\r\nb", {piece_of_a.substr(1) + "\n", "b"}},
-        {"UTF-16LE CR LF and lone CR", "\xFF\xFE" + utf16le("a\r\nb\rc"), {bom + "a\n", "b\n", "c"}, "UTF-16LE"},
+        {"UTF-16LE CR LF and lone CR", "\xFF\xFE" + utf16le("a\r\nb\rc"), {"a\n", "b\n", "c"}, "UTF-16LE"},
         // U+0D0A is the bytes 0D 0A in UTF-16BE: one character, no line end.
+        // Escapes other than a switch of character set are ASCII text.
+        {"terminal colours in ASCII", "\x1B[31mred\x1B[0m\r\n\x1B(B", {"\x1B[31mred\x1B[0m\n", "\x1B(B"}, "ASCII"},
         {"UTF-16BE character made of the bytes CR LF", std::string("\x0D\x0A\0\n", 4), {"\xE0\xB4\x8A\n"}, "UTF-16BE"},
         {"Big5 character across the piece boundary", piece_of_a.substr(1) + "\xB3\x5C|\n",
          {piece_of_a.substr(1) + "許|\n"}, "BIG5"},
-        // Escapes other than a switch of character set are ASCII text.
-        {"terminal colours in ASCII", "\x1B[31mred\x1B[0m\r\n\x1B(B", {"\x1B[31mred\x1B[0m\n", "\x1B(B"}, "ASCII"},
         {"GB18030 four-byte character across the piece boundary", piece_of_a.substr(2) + "\x95\x34\xB2\x35\r\n",
          {piece_of_a.substr(2) + "𠮷\n"}, "GB18030"},
         {"UTF-16LE surrogate pair across the piece boundary",
          "\xFF\xFE" + utf16le(std::string((read_piece_size - 4) / 2, 'a')) + std::string("\x3D\xD8\x00\xDE", 4),
-         {bom + std::string((read_piece_size - 4) / 2, 'a') + "😀"}, "UTF-16LE"},
+         {std::string((read_piece_size - 4) / 2, 'a') + "😀"}, "UTF-16LE"},
     };
     TempDir folder;
     for (const Case& test : cases) {
@@ -218,13 +221,13 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         {"UTF-16LE lone low surrogate", "\xFF\xFE" + utf16le("a") + std::string("\x00\xDC", 2) + utf16le("b"),
          "UTF-16LE", Kind::invalid_bytes, 4},
         {"WINDOWS-1252 byte with no character", "caf\x81", "WINDOWS-1252", Kind::invalid_bytes, 3},
-        {"unknown encoding name", "abc", "NO-SUCH-ENCODING", Kind::unknown_encoding, std::nullopt},
-        // A name that the detector gives and the converter lacks.
-        {"detector name the converter lacks", "abc", "X-ISO-10646-UCS-4-3412", Kind::unknown_encoding, std::nullopt},
         // Seven-bit text that the detector names ASCII, yet switches to a
         // multi-byte character set: 测 in ISO-2022-CN and in ISO-2022-JP-2.
         {"ISO-2022-CN named ASCII", "ab\x1B$)A\x0E\x32\x62\x0F job\n", "ASCII", Kind::invalid_bytes, 2},
         {"ISO-2022-JP-2 named ASCII", "\x1B$A\x32\x62\x1B(B job\n", "ascii", Kind::invalid_bytes, 0},
+        {"unknown encoding name", "abc", "NO-SUCH-ENCODING", Kind::unknown_encoding, std::nullopt},
+        // A name that the detector gives and the converter lacks.
+        {"detector name the converter lacks", "abc", "X-ISO-10646-UCS-4-3412", Kind::unknown_encoding, std::nullopt},
         {"NUL byte", std::string("ab\0cd", 5), std::nullopt, Kind::binary_file, 2},
         {"NUL byte in a later piece", piece_and_more + '\0', std::nullopt, Kind::binary_file, piece_and_more.size()},
         {"UTF-16 without byte-order mark", readBytes(data_folder / "utf-16le-without-bom.txt"), std::nullopt,

@@ -1,6 +1,9 @@
+#include <iconv.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,23 @@ const std::filesystem::path data_folder = REPLACE_TEST_DATA;
 template <std::size_t N>
 std::string bytes(const char (&literal)[N]) {
     return std::string(literal, N - 1);
+}
+
+// UTF-8 text in `encoding`, converted in one call as iconv does it.
+std::string encoded(const std::string& encoding, std::string text) {
+    const iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no encoding " + encoding);
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = text.data();
+    std::size_t in_left = text.size();
+    char* to = out.data();
+    std::size_t to_left = out.size();
+    const bool converted = iconv(cd, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1) &&
+                           iconv(cd, nullptr, nullptr, &to, &to_left) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!converted) throw std::runtime_error("cannot encode the sample in " + encoding);
+    out.resize(out.size() - to_left);
+    return out;
 }
 
 std::string replacedBytes(std::string text, const std::string& from, const std::string& to) {
@@ -73,6 +93,49 @@ TEST(RoundTrip, EachEncodingComesBackWithOnlyTheReplacementChanged) {
         EXPECT_EQ(readBytes(file), replacedBytes(before, test.search_bytes, test.replacement_bytes));
         EXPECT_EQ(listFolder(folder.path()), std::string(test.file) + "\n");
         std::filesystem::remove(file);
+    }
+}
+
+// The byte-order mark is the file's signature: line 1 is searched, numbered
+// and emptied like any other line, and the mark comes back as it was.
+TEST(RoundTrip, ByteOrderMarkStaysOutsideTheFirstLine) {
+    const struct {
+        const char* encoding;
+        std::string mark;
+    } forms[] = {
+        {"UTF-8", "\xEF\xBB\xBF"},
+        {"UTF-16LE", bytes("\xFF\xFE")},
+        {"UTF-16BE", bytes("\xFE\xFF")},
+        {"UTF-32LE", bytes("\xFF\xFE\x00\x00")},
+        {"UTF-32BE", bytes("\x00\x00\xFE\xFF")},
+    };
+    const struct {
+        const char* name;
+        std::string search;
+        std::string replacement;
+        std::string after;  // the text after the mark; the same text: nothing found, nothing written
+    } cases[] = {
+        {"an emptied first line leaves the file", "abc", "", "def\n"},
+        {"a blank first line leaves the file", "abc", " ", "def\n"},
+        {"a first line replaced", "abc", "\xE8\xA8\xB1", "\xE8\xA8\xB1\ndef\n"},
+        {"the mark is found by no search", "\xEF\xBB\xBF" "abc", "", "abc\ndef\n"},
+    };
+    TempDir folder;
+    const std::filesystem::path file = folder / "marked.txt";
+    for (const auto& form : forms) {
+        for (const auto& test : cases) {
+            SCOPED_TRACE(std::string(form.encoding) + ": " + test.name);
+            writeBytes(file, form.mark + encoded(form.encoding, "abc\ndef\n"));
+
+            const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+            LineList content = ReplaceFrame::getContent(file, coding);
+            const LineReplacement result = ReplaceFrame::replaceInLines(content, test.search, test.replacement);
+            const bool found = test.after != "abc\ndef\n";
+            EXPECT_EQ(result.line_number, found ? std::vector<std::string>{"1"} : std::vector<std::string>{});
+            if (found) ReplaceFrame::writeFile(file, content, coding);
+
+            EXPECT_EQ(readBytes(file), form.mark + encoded(form.encoding, test.after));
+        }
     }
 }
 

@@ -161,13 +161,14 @@ std::optional<std::string> naiveEncode(std::string text, const std::string& enco
     return bytes;
 }
 
-// U+E0000..U+E007F, which glibc drops from most encodings without an error.
-bool hasTagCharacter(std::string_view text) {
+// How many of U+E0000..U+E007F, which glibc drops from most encodings without an error.
+std::size_t tagCharacters(std::string_view text) {
+    std::size_t count = 0;
     for (std::size_t at = text.find('\xF3'); at != std::string_view::npos; at = text.find('\xF3', at + 1)) {
         if (text.substr(at + 1, 1) == "\xA0" && (text.substr(at + 2, 1) == "\x80" || text.substr(at + 2, 1) == "\x81"))
-            return true;
+            ++count;
     }
-    return false;
+    return count;
 }
 
 std::vector<std::string> elements(const LineList& lines) {
@@ -236,7 +237,8 @@ void checkReplacement(const std::vector<std::string>& before, const LineList& af
 
 // Texts as the window gives them: valid UTF-8, one line, some of it of the file.
 const char* const pieces[] = {"a", "b", " ", "\x1A", "\t", "\xE8\xA8\xB1", "\xE5\x8A\x9F", "\xC3\xA9",
-                              "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\\", "|", "\xE3\x80\x80", "\xC2\xA0"};
+                              "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\\", "|", "\xE3\x80\x80", "\xC2\xA0",
+                              "\xF3\xA0\x81\x81", "\xEF\xBB\xBF"};
 
 std::string pieceText(FuzzedDataProvider& data, std::size_t most) {
     std::string text;
@@ -265,8 +267,10 @@ std::string excerpt(const LineList& lines, const ExcerptChoice& choice) {
     return std::string(line.substr(begin, end - begin));
 }
 
-const char* const encodings[] = {"UTF-8", "ASCII", "UTF-16", "UTF-16LE", "UTF-32", "BIG5", "GB18030",
-                                 "SHIFT_JIS", "EUC-KR", "WINDOWS-1252", "ISO-8859-1", "EUC-TW", "ISO-2022-JP"};
+const char* const encodings[] = {"UTF-8",      "ASCII",        "UTF-16",     "UTF-16LE",    "UTF-32",
+                                 "BIG5",       "GB18030",      "SHIFT_JIS",  "EUC-KR",      "WINDOWS-1252",
+                                 "ISO-8859-1", "EUC-TW",       "ISO-2022-JP", "ISO-2022-KR", "CP1255",
+                                 "WINDOWS-1258"};
 
 }  // namespace
 
@@ -296,7 +300,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string encoding = converterEncoding(coding, std::string_view(bytes).substr(0, 4));
 
-    const std::optional<std::string> expected = naiveDecode(bytes, encoding);
+    std::optional<std::string> expected = naiveDecode(bytes, encoding);
+    // A U+FEFF that starts the text is the byte-order mark, outside the lines.
+    const std::string_view mark = "\xEF\xBB\xBF";
+    const bool marked = expected && expected->starts_with(mark);
+    if (marked) expected->erase(0, mark.size());
     LineList lines;
     try {
         lines = ReplaceFrame::getContent(workspace.file(), coding);
@@ -307,11 +315,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(expected.has_value(), "getContent read what a whole decode refuses", encoding);
     checkShape(lines);
     check(lines.joined() == *expected, "the elements do not join to the decoded text", encoding);
+    check(lines.hasByteOrderMark() == marked, "the byte-order mark is not told apart from the lines", encoding);
 
     const std::string search = search_from_text ? excerpt(lines, excerpt_choice) : chosen_search;
-    // A search that deletes the byte-order mark leaves "UTF-16" and "UTF-32"
-    // without the byte order: such a file rightly reads back differently.
-    if (search.empty() || search.find("\xEF\xBB\xBF") != std::string::npos) return 0;
+    if (search.empty()) return 0;
 
     const std::vector<std::string> before = elements(lines);
     const LineReplacement result = ReplaceFrame::replaceInLines(lines, search, replacement);
@@ -326,13 +333,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::string new_text = lines.joined();
+    const std::string new_text = (marked ? std::string(mark) : std::string()) + lines.joined();
     const std::optional<std::string> expected_bytes = naiveEncode(new_text, encoding);
     try {
         ReplaceFrame::writeFile(workspace.file(), lines, coding);
     } catch (const FileError& error) {
         check(error.kind() == FileError::Kind::unencodable_character, "writeFile failed", error.what());
-        check(!expected_bytes || hasTagCharacter(new_text), "writeFile refused what a whole encode takes",
+        check(!expected_bytes || tagCharacters(new_text) > 0, "writeFile refused what a whole encode takes",
               error.what());
         check(workspace.bytes() == bytes, "a failed write changed the file");
         check(workspace.alone(), "a failed write left a file behind");
@@ -341,17 +348,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(workspace.alone(), "a write left a file behind");
     check(expected_bytes.has_value(), "writeFile wrote what a whole encode refuses", encoding);
     check(workspace.bytes() == *expected_bytes, "the written bytes differ from a whole encode", encoding);
+    const std::optional<std::string> written_text = naiveDecode(*expected_bytes, encoding);
+    check(tagCharacters(new_text) == 0 || (written_text && tagCharacters(*written_text) == tagCharacters(new_text)),
+          "a tag character was written as something else", encoding);
 
     // Some encodings read a written character back as another (glibc's
     // Shift_JIS reads the 0x5C it writes for '\\' as U+00A5; its
     // WINDOWS-1258 composes a letter and an accent); there the bytes suffice.
-    if (naiveDecode(*expected_bytes, encoding) != new_text) return 0;
+    if (written_text != new_text) return 0;
     std::vector<std::string> written;
     for (const std::string& element : elements(lines)) {
         if (!element.empty()) written.push_back(element);
     }
+    // A U+FEFF that the replacement put at the very start is read back as the mark.
+    const bool marked_now = new_text.starts_with(mark);
+    if (marked_now && !marked) {
+        written.front().erase(0, mark.size());
+        if (written.front().empty()) written.erase(written.begin());
+    }
     try {
-        const std::vector<std::string> read_back = elements(ReplaceFrame::getContent(workspace.file(), coding));
+        const LineList read_lines = ReplaceFrame::getContent(workspace.file(), coding);
+        check(read_lines.hasByteOrderMark() == marked_now, "the byte-order mark reads back differently", encoding);
+        const std::vector<std::string> read_back = elements(read_lines);
         if (read_back != written) {
             std::string shown;
             for (const auto& list : {written, read_back}) {
