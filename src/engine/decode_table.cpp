@@ -40,6 +40,18 @@ Probe probe(Converter& to_utf8, std::string_view bytes, char (&out)[16]) {
     return {Answer::character, utf8};
 }
 
+// Puts a converter back in its initial state when the scope ends, however it ends.
+class InitialStateOnExit {
+public:
+    explicit InitialStateOnExit(Converter& converter) : converter_(converter) {}
+    ~InitialStateOnExit() { converter_.reset(); }
+    InitialStateOnExit(const InitialStateOnExit&) = delete;
+    InitialStateOnExit& operator=(const InitialStateOnExit&) = delete;
+
+private:
+    Converter& converter_;
+};
+
 // How many bytes of a word loaded from memory come before the first one in
 // `high`, a mask of their top bits.
 std::size_t bytesBefore(std::uint64_t high) {
@@ -50,6 +62,10 @@ std::size_t bytesBefore(std::uint64_t high) {
 }  // namespace
 
 std::optional<DecodeTable> DecodeTable::build(Converter& to_utf8) {
+    // A probe that the table declines may leave a character buffered (CP1255
+    // and WINDOWS-1258 hold a letter back for an accent that may follow); the
+    // caller's decoding would begin with it.
+    const InitialStateOnExit initial_state(to_utf8);
     DecodeTable table;
     char out[16];
     const auto keep = [](std::string_view utf8) {
@@ -85,7 +101,6 @@ std::optional<DecodeTable> DecodeTable::build(Converter& to_utf8) {
         const Utf8& form = table.single_[byte];
         table.ascii_as_is_ &= form.length == 1 && form.bytes[0] == static_cast<char>(byte);
     }
-    to_utf8.reset();
     return table;
 }
 

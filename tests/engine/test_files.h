@@ -11,11 +11,12 @@
 #include <vector>
 #include <algorithm>
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under `parent`, by default the system's temporary folder,
+// removed with everything in it.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "replace-test-XXXXXX").string();
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "replace-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
