@@ -11,9 +11,12 @@ enable_language(RC)
 list(APPEND CMAKE_FIND_ROOT_PATH "${REPLACE_WINDOWS_DEPS}")
 set(wxWidgets_CONFIG_EXECUTABLE "${REPLACE_WINDOWS_DEPS}/bin/wx-config")
 set(ENV{PKG_CONFIG_LIBDIR} "${REPLACE_WINDOWS_DEPS}/lib/pkgconfig")
+# uchardet.pc names its own folder; the sources include <uchardet/uchardet.h>, which
+# on Linux is found in the compiler's default folder.
+include_directories(SYSTEM "${REPLACE_WINDOWS_DEPS}/include")
 
-# libstdc++, libgcc and winpthread linked in.
-add_link_options(-static)
+# libstdc++, libgcc and winpthread linked in; the shipped programs without symbols.
+add_link_options(-static $<$<CONFIG:Release>:-s>)
 
 # ctest and gtest_discover_tests run the Windows programs through Wine.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_HOST_UNIX)
