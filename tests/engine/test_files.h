@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,15 +8,22 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <random>
+
+#include "engine/converter.h"
+#include "engine/file_error.h"
 
 // A fresh folder under `parent`, by default the system's temporary folder,
 // removed with everything in it.
 class TempDir {
 public:
     explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
-        std::string pattern = (parent / "replace-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::mt19937_64 generator(std::random_device{}());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = parent / ("replace-test-" + std::to_string(generator() % 1000000000));
+            if (std::filesystem::create_directory(path_)) return;
+        }
+        throw std::runtime_error("cannot create a temporary folder");
     }
     ~TempDir() {
         std::error_code ignored;
@@ -64,4 +69,34 @@ inline std::filesystem::path formerFile(const TempDir& dir, bool linked) {
     writeBytes(file, "former content\n");
     if (linked) std::filesystem::create_hard_link(file, dir / "other.txt");
     return file;
+}
+
+// Whether this system converts `encoding` at all: Wine lacks some code pages
+// that Windows has.
+inline bool encodingAvailable(const std::string& encoding) {
+    try {
+        Converter converter("probe", encoding, "UTF-8");
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+// `bytes` of text in units of `unit` bytes (1, 2 or 4, in the byte order the
+// BOM says) with each LF written as `line_end` is.
+inline std::string withLineEnds(const std::string& bytes, std::size_t unit, bool big_endian, std::string_view line_end) {
+    const auto unitOf = [&](char c) {
+        std::string form(unit, '\0');
+        form[big_endian ? unit - 1 : 0] = c;
+        return form;
+    };
+    std::string lf = unitOf('\n');
+    std::string replaced;
+    for (char c : line_end) replaced += unitOf(c);
+    std::string result;
+    for (std::size_t at = 0; at < bytes.size(); at += unit) {
+        const std::string piece = bytes.substr(at, unit);
+        result += piece == lf ? replaced : piece;
+    }
+    return result;
 }
