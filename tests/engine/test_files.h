@@ -6,12 +6,14 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 #include <algorithm>
 #include <random>
 
 #include "engine/converter.h"
 #include "engine/file_error.h"
+#include "engine/line_list.h"
 
 // A fresh folder under `parent`, by default the system's temporary folder,
 // removed with everything in it.
@@ -99,4 +101,11 @@ inline std::string withLineEnds(const std::string& bytes, std::size_t unit, bool
         result += piece == lf ? replaced : piece;
     }
     return result;
+}
+
+// A line list as the read gives it, with some lines changed as the replacement would.
+inline LineList linesOf(std::string text, const std::vector<std::pair<std::size_t, std::string>>& changed = {}) {
+    LineList lines(std::move(text));
+    for (const auto& [index, line] : changed) lines.replace(index, line);
+    return lines;
 }

@@ -1,9 +1,3 @@
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,41 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
+#include "engine/line_ends.h"
 #include "replace_frame.h"
-#include "child_process.h"
 #include "test_files.h"
+#include "test_platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-// A line list as the read gives it, with some lines changed as the replacement would.
-LineList linesOf(std::string text, const std::vector<std::pair<std::size_t, std::string>>& changed = {}) {
-    LineList lines(std::move(text));
-    for (const auto& [index, line] : changed) lines.replace(index, line);
-    return lines;
-}
-
-struct stat statusOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + file.string());
-    return status;
-}
-
-// Exit codes of a write run in a child that is expected to fail.
-enum : int { failed_as_expected = 0, wrote = 1, other_failure = 2, no_privileges_dropped = 3 };
-
-int expectWriteFailure(const fs::path& file, const LineList& lines, const std::string& cause_part) {
-    try {
-        ReplaceFrame::writeFile(file, lines, "UTF-8");
-        return wrote;
-    } catch (const FileError& error) {
-        const bool expected = error.kind() == FileError::Kind::cannot_write &&
-                              std::string(error.what()).find(cause_part) != std::string::npos;
-        return expected ? failed_as_expected : other_failure;
-    }
-}
 
 struct WriteCase {
     const char* name;
@@ -88,6 +56,16 @@ const WriteCase write_cases[] = {
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
+// `expected` as this system writes it: each LF in the code units that its
+// byte-order mark, if any, gives.
+std::string inPlatformLineEnds(const std::string& expected) {
+    if (expected.starts_with("\xFF\xFE\0\0"s)) return withLineEnds(expected, 4, false, platformLineEnd());
+    if (expected.starts_with("\0\0\xFE\xFF"s)) return withLineEnds(expected, 4, true, platformLineEnd());
+    if (expected.starts_with("\xFF\xFE")) return withLineEnds(expected, 2, false, platformLineEnd());
+    if (expected.starts_with("\xFE\xFF")) return withLineEnds(expected, 2, true, platformLineEnd());
+    return withLineEnds(expected, 1, false, platformLineEnd());
+}
+
 class WriteFileTable : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteFileTable, WritesExactlyTheseBytes) {
@@ -98,7 +76,7 @@ TEST_P(WriteFileTable, WritesExactlyTheseBytes) {
 
     ReplaceFrame::writeFile(file, linesOf(c.text, c.changed), c.coding);
 
-    EXPECT_EQ(readBytes(file), c.expected);
+    EXPECT_EQ(readBytes(file), inPlatformLineEnds(c.expected));
     EXPECT_EQ(listFolder(dir.path()), "target.txt\n");
 }
 
@@ -133,10 +111,13 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteFileFailure : public testing::TestWithParam<FailureCase> {};
 
-// Both ways of writing: a lone file, and one with a second hard link.
+// Both ways of writing: a lone file, and where links are rewritten in place,
+// one with a second hard link.
 TEST_P(WriteFileFailure, LeavesTheFileAsItWas) {
     const FailureCase& c = GetParam();
-    for (const bool linked : {false, true}) {
+    std::vector<bool> ways = {false};
+    if (hard_links_rewritten_in_place) ways.push_back(true);
+    for (const bool linked : ways) {
         SCOPED_TRACE(linked ? "hard-linked" : "single link");
         TempDir dir;
         const fs::path file = formerFile(dir, linked);
@@ -160,139 +141,5 @@ TEST_P(WriteFileFailure, LeavesTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFileFailure, testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(WriteFileAttributes, PermissionBitsOwnerAndGroupAreKept) {
-    for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{04755}}) {
-        SCOPED_TRACE(mode);
-        TempDir dir;
-        const fs::path file = dir / "kept.txt";
-        writeBytes(file, "old\n");
-        // Only root can give a file away; others check that their own ids stay.
-        if (::geteuid() == 0) {
-            ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
-        }
-        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-        const struct stat before = statusOf(file);
-
-        ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
-
-        const struct stat after = statusOf(file);
-        EXPECT_EQ(readBytes(file), "new\n");
-        EXPECT_EQ(after.st_mode & 07777, mode);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, before.st_gid);
-    }
-}
-
-TEST(WriteFileAttributes, GoneFileGetsTheUsualPermissions) {
-    TempDir dir;
-    const fs::path file = dir / "gone.txt";
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-
-    ReplaceFrame::writeFile(file, linesOf("x\n"), "UTF-8");
-
-    EXPECT_EQ(statusOf(file).st_mode & 07777, 0666 & ~mask);
-}
-
-// Relative names and relative links, resolved from the working folder as the reads do.
-TEST(WriteFileLinks, SymbolicLinksStayLinksAndTheirTargetChanges) {
-    TempDir dir;
-    fs::create_directories(dir / "real");
-    fs::create_directories(dir / "links");
-    writeBytes(dir / "real" / "data.txt", "old\n");
-    fs::create_symlink("../real/data.txt", dir / "links" / "one");
-    fs::create_symlink("links/one", dir / "two");
-    fs::create_symlink("real/new.txt", dir / "dangling");
-
-    const fs::path working = fs::current_path();
-    fs::current_path(dir.path());
-    try {
-        ReplaceFrame::writeFile("two", linesOf("new\n"), "UTF-8");
-        ReplaceFrame::writeFile("dangling", linesOf("made\n"), "UTF-8");
-    } catch (...) {
-        fs::current_path(working);
-        throw;
-    }
-    fs::current_path(working);
-
-    EXPECT_EQ(fs::read_symlink(dir / "two"), "links/one");
-    EXPECT_EQ(fs::read_symlink(dir / "links" / "one"), "../real/data.txt");
-    EXPECT_EQ(fs::read_symlink(dir / "dangling"), "real/new.txt");
-    EXPECT_EQ(readBytes(dir / "real" / "data.txt"), "new\n");
-    EXPECT_EQ(readBytes(dir / "real" / "new.txt"), "made\n");
-    EXPECT_EQ(listFolder(dir.path()), "dangling\nlinks\nreal\ntwo\n");
-    EXPECT_EQ(listFolder(dir / "links"), "one\n");
-    EXPECT_EQ(listFolder(dir / "real"), "data.txt\nnew.txt\n");
-}
-
-TEST(WriteFileLinks, HardLinksStayLinked) {
-    TempDir dir;
-    const fs::path file = dir / "a.txt";
-    writeBytes(file, "old content, longer than the new one\n");
-    fs::create_hard_link(file, dir / "b.txt");
-    const ino_t inode = statusOf(file).st_ino;
-
-    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
-
-    EXPECT_EQ(statusOf(file).st_ino, inode);
-    EXPECT_EQ(fs::hard_link_count(file), 2u);
-    EXPECT_EQ(readBytes(dir / "b.txt"), "new\n");
-    EXPECT_EQ(listFolder(dir.path()), "a.txt\nb.txt\n");
-}
-
-// As root permission bits stop nothing, so the child gives up root first:
-// a rename in a folder the user may write would slip past the read-only file.
-TEST(WriteFileFailures, ReadOnlyFileFailsForAnUnprivilegedUser) {
-    TempDir dir;
-    const fs::path folder = dir / "users";
-    fs::create_directory(folder);
-    const fs::path file = folder / "read-only.txt";
-    writeBytes(file, "keep me\n");
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-        ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
-        ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
-    }
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-
-    const int code = exitCodeInChild([&] {
-        if (!becomeNobody()) return int{no_privileges_dropped};
-        return expectWriteFailure(file, linesOf("changed\n"), std::strerror(EACCES));
-    });
-
-    EXPECT_EQ(code, failed_as_expected);
-    EXPECT_EQ(readBytes(file), "keep me\n");
-    EXPECT_EQ(listFolder(folder), "read-only.txt\n");
-}
-
-// The file size limit makes write() fail with EFBIG partway through the new
-// content, as a full disk would.
-TEST(WriteFileFailures, FailureMidwayKeepsTheFormerContent) {
-    std::string long_text;
-    for (int i = 0; i < 20000; ++i) long_text += "line " + std::to_string(i) + "\n";
-    const LineList lines = linesOf(long_text);
-    for (const bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "rewritten in place with a backup" : "renamed over");
-        TempDir dir;
-        const fs::path file = formerFile(dir, linked);
-        const std::string before = "former content\n";
-        const std::string listing = listFolder(dir.path());
-
-        const int code = exitCodeInChild([&] {
-            const rlimit limit{16 * 1024, 16 * 1024};
-            ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
-            return expectWriteFailure(file, lines, std::strerror(EFBIG));
-        });
-
-        EXPECT_EQ(code, failed_as_expected);
-        EXPECT_EQ(readBytes(file), before);
-        EXPECT_EQ(listFolder(dir.path()), listing);
-        if (linked) {
-            EXPECT_EQ(readBytes(dir / "other.txt"), before);
-        }
-    }
-}
 
 }  // namespace
