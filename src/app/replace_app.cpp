@@ -3,6 +3,7 @@
 #include <clocale>
 #include <exception>
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 
@@ -13,6 +14,11 @@ bool ReplaceApp::OnInit() {
     // File names and the locale's default text encoding follow the user's locale.
     std::setlocale(LC_CTYPE, "");
     auto* frame = new ReplaceFrame(nullptr, L"取代檔案中的內容");
+    // The icon theme has the program's icon once it is installed; run from the
+    // build folder, the window keeps the desktop's default.
+    if (wxArtProvider::GetBitmap(L"replace-content", wxART_FRAME_ICON).IsOk()) {
+        frame->SetIcons(wxArtProvider::GetIconBundle(L"replace-content", wxART_FRAME_ICON));
+    }
     frame->Show();
     return true;
 }
