@@ -54,8 +54,6 @@ TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
         {"utf-32be-bom.txt", "UTF-32", mixed, true},
         // 許 and 功 end in byte 0x5C, 四 and 會 in 0x7C.
         {"big5-second-byte-5c-7c.txt", "BIG5", "許多人都知道，功課要每天做完。\n四月的學校會舉辦運動會。\n"},
-        {"gb18030-four-byte.txt", "GB18030",
-         "今天的天气很好，我们一起去公园散步吧。\n吉野家的“𠮷”字写法和一般的“吉”不一样。\n"},
         // ソ and 表 end in byte 0x5C.
         {"shift_jis.txt", "SHIFT_JIS", "今日はとても良い天気ですね。一緒に公園を散歩しませんか。\nソフトの表示\n"},
         // The detector names the EUC-KR superset.
@@ -63,8 +61,13 @@ TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
         {"windows-1252.txt", "WINDOWS-1252", "« Le café coûte 3 € aujourd’hui », dit-elle.\n"},
         {"iso-8859-1.txt", "ISO-8859-1", "Die Straße führt über die Brücke zum Schloß.\nMüller und Söhne verkaufen Käse.\n"},
     };
+    std::string not_here;
     for (const Fixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.file);
+        if (!encodingAvailable(fixture.detected)) {
+            not_here += std::string(" ") + fixture.detected;
+            continue;
+        }
         const std::filesystem::path file = data_folder / fixture.file;
         const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
         ASSERT_EQ(coding, std::optional<std::string>(fixture.detected));
@@ -73,6 +76,7 @@ TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
         EXPECT_EQ(lines.hasByteOrderMark(), fixture.byte_order_mark);
         EXPECT_EQ(lines.size(), static_cast<std::size_t>(std::count(fixture.text.begin(), fixture.text.end(), '\n')));
     }
+    if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
 }
 
 TEST(ReadLines, EveryLineEndBecomesOneLf) {
@@ -104,19 +108,39 @@ TEST(ReadLines, EveryLineEndBecomesOneLf) {
         {"UTF-16BE character made of the bytes CR LF", std::string("\x0D\x0A\0\n", 4), {"\xE0\xB4\x8A\n"}, "UTF-16BE"},
         {"Big5 character across the piece boundary", piece_of_a.substr(1) + "\xB3\x5C|\n",
          {piece_of_a.substr(1) + "許|\n"}, "BIG5"},
-        {"GB18030 four-byte character across the piece boundary", piece_of_a.substr(2) + "\x95\x34\xB2\x35\r\n",
-         {piece_of_a.substr(2) + "𠮷\n"}, "GB18030"},
         {"UTF-16LE surrogate pair across the piece boundary",
          "\xFF\xFE" + utf16le(std::string((read_piece_size - 4) / 2, 'a')) + std::string("\x3D\xD8\x00\xDE", 4),
          {std::string((read_piece_size - 4) / 2, 'a') + "😀"}, "UTF-16LE"},
     };
     TempDir folder;
+    std::string not_here;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        if (!encodingAvailable(test.coding)) {
+            not_here += std::string(" ") + test.coding;
+            continue;
+        }
         const std::filesystem::path file = folder / "lines.txt";
         writeBytes(file, test.bytes);
         EXPECT_EQ(elements(ReplaceFrame::getContent(file, std::string(test.coding))), test.lines);
     }
+    if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
+}
+
+// Apart from the tables above: Wine has no code page for GB18030.
+TEST(ReadGb18030, FixtureAndFourByteCharacterAcrossThePieceBoundary) {
+    if (!encodingAvailable("GB18030")) GTEST_SKIP() << "GB18030 is not converted on this system";
+    const std::filesystem::path fixture = data_folder / "gb18030-four-byte.txt";
+    const std::optional<std::string> coding = ReplaceFrame::getCoding(fixture);
+    ASSERT_EQ(coding, std::optional<std::string>("GB18030"));
+    EXPECT_EQ(ReplaceFrame::getContent(fixture, coding).joined(),
+              "今天的天气很好，我们一起去公园散步吧。\n吉野家的“𠮷”字写法和一般的“吉”不一样。\n");
+
+    TempDir folder;
+    const std::filesystem::path file = folder / "lines.txt";
+    writeBytes(file, piece_of_a.substr(2) + "\x95\x34\xB2\x35\r\n");
+    EXPECT_EQ(elements(ReplaceFrame::getContent(file, std::string("GB18030"))),
+              std::vector<std::string>{piece_of_a.substr(2) + "𠮷\n"});
 }
 
 TEST(ReadLines, LongLegacyFileDecodesWholeAcrossManyPieces) {
@@ -188,7 +212,7 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         {"UTF-16LE odd number of bytes", "\xFF\xFE" + utf16le("ab") + "c", "UTF-16LE", Kind::invalid_bytes, 6},
         {"UTF-16LE lone low surrogate", "\xFF\xFE" + utf16le("a") + std::string("\x00\xDC", 2) + utf16le("b"),
          "UTF-16LE", Kind::invalid_bytes, 4},
-        {"WINDOWS-1252 byte with no character", "caf\x81", "WINDOWS-1252", Kind::invalid_bytes, 3},
+        {"WINDOWS-1253 byte with no character", "caf\xAA", "WINDOWS-1253", Kind::invalid_bytes, 3},
         // Seven-bit text that the detector names ASCII, yet switches to a
         // multi-byte character set: 测 in ISO-2022-CN and in ISO-2022-JP-2.
         {"ISO-2022-CN named ASCII", "ab\x1B$)A\x0E\x32\x62\x0F job\n", "ASCII", Kind::invalid_bytes, 2},
@@ -246,7 +270,9 @@ TEST(ReadFailures, HugeBinaryFileIsRefusedAtItsFirstPiece) {
     TempDir folder;
     const std::filesystem::path file = folder / "huge.bin";
     writeBytes(file, "");
-    std::filesystem::resize_file(file, std::uint64_t{1} << 40);
+    std::error_code error;
+    std::filesystem::resize_file(file, std::uint64_t{1} << 40, error);
+    if (error) GTEST_SKIP() << "no sparse file of 1 TiB here: " << error.message();
     try {
         ReplaceFrame::getCoding(file);
         FAIL() << "no failure";

@@ -14,6 +14,7 @@
 #include "engine/converter.h"
 #include "engine/file_error.h"
 #include "engine/line_list.h"
+#include "engine/utf8_validation.h"
 
 // A fresh folder under `parent`, by default the system's temporary folder,
 // removed with everything in it.
@@ -73,9 +74,12 @@ inline std::filesystem::path formerFile(const TempDir& dir, bool linked) {
     return file;
 }
 
-// Whether this system converts `encoding` at all: Wine lacks some code pages
-// that Windows has.
+// Whether this system reads `encoding`, a converter's or the detector's name,
+// at all: Wine lacks some code pages that Windows has.
 inline bool encodingAvailable(const std::string& encoding) {
+    if (namesUtf8(encoding) || encoding == "ASCII" || encoding.starts_with("UTF-16") || encoding.starts_with("UTF-32")) {
+        return true;
+    }
     try {
         Converter converter("probe", encoding, "UTF-8");
         return true;

@@ -28,14 +28,19 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::f
                              std::string_view kind)
     : reported_(reported) {
     const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
+    std::wstring name = beside.filename().wstring();
+    name.resize(std::min(name.size(), kept_name_units));
     std::wstring stem = L".";
-    stem += beside.filename().wstring().substr(0, kept_name_units);
+    stem += name;
     stem += L'.';
     stem += std::wstring(kind.begin(), kind.end());
     stem += L'-';
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        path_ = folder / (stem + randomSuffix(generator));
+        // Appended, not `stem + suffix`: GCC 12 warns falsely (-Wrestrict) about that form.
+        std::wstring unique = stem;
+        unique += randomSuffix(generator);
+        path_ = folder / unique;
         file_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file_) return;

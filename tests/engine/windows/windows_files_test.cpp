@@ -112,7 +112,9 @@ TEST(WindowsNames, ChineseFileInAChineseFolder) {
     fs::create_directory(folder);
     const fs::path file = folder / fs::path(u8"會議紀錄.txt");
     writeBytes(file, "\xB7\x7C\xC4\xB3\xAB\xC7\n");  // 會議室 in Big5
-    EXPECT_EQ(replaceIn(file, "會議室", "教室").count, 1u);
+    LineList content = ReplaceFrame::getContent(file, "BIG5");
+    EXPECT_EQ(ReplaceFrame::replaceInLines(content, "會議室", "教室").count, 1u);
+    ReplaceFrame::writeFile(file, content, "BIG5");
     EXPECT_EQ(readBytes(file), "\xB1\xD0\xAB\xC7\r\n");
     EXPECT_EQ(listFolder(folder), "\xE6\x9C\x83\xE8\xAD\xB0\xE7\xB4\x80\xE9\x8C\x84.txt\n");
 
@@ -191,6 +193,8 @@ struct PageCase {
     std::string bytes;
     std::string text;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.encoding; }
 
 class WindowsOptionalPages : public testing::TestWithParam<PageCase> {};
 
