@@ -14,7 +14,10 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 SafeReplacement::SafeReplacement(const std::filesystem::path& file) : file_(file) {
-    const DWORD attributes = GetFileAttributesW(file_.c_str());
+    std::error_code error_code;
+    target_ = std::filesystem::absolute(file_, error_code);
+    if (error_code) throw writeFailure(file_, "finding the file's full name", static_cast<DWORD>(error_code.value()));
+    const DWORD attributes = GetFileAttributesW(target_.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return;  // gone since it was read: created anew
@@ -27,14 +30,14 @@ SafeReplacement::SafeReplacement(const std::filesystem::path& file) : file_(file
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = "the file is read-only"});
     }
     // Taking its place needs the right to delete it, and no program holding it unshared.
-    const NativeFile probe(CreateFileW(file_.c_str(), GENERIC_WRITE | DELETE, share_all, nullptr, OPEN_EXISTING,
+    const NativeFile probe(CreateFileW(target_.c_str(), GENERIC_WRITE | DELETE, share_all, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe) throw writeFailure(file_, "opening the file for writing", GetLastError());
     exists_ = true;
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
-    const NativeFile file(CreateFileW(file_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+    const NativeFile file(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     std::string bytes(count, '\0');
@@ -45,12 +48,12 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
 }
 
 void SafeReplacement::write(const Producer& produce) {
-    TemporaryFile temporary(file_, file_, "new");
+    TemporaryFile temporary(file_, target_, "new");
     produce([&](std::string_view bytes) { temporary.write(bytes); });
     temporary.flushAndClose();
     if (exists_) {
-        temporary.replace(file_);
+        temporary.replace(target_);
     } else {
-        temporary.moveTo(file_);
+        temporary.moveTo(target_);
     }
 }

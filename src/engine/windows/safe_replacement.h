@@ -25,6 +25,7 @@ public:
     void write(const Producer& produce);
 
 private:
-    std::filesystem::path file_;
+    std::filesystem::path file_;    // as the user named it, for the errors
+    std::filesystem::path target_;  // the same, whole: ReplaceFileW takes no relative names
     bool exists_ = false;
 };

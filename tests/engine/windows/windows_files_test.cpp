@@ -112,9 +112,19 @@ TEST(WindowsNames, ChineseFileInAChineseFolder) {
     fs::create_directory(folder);
     const fs::path file = folder / fs::path(u8"會議紀錄.txt");
     writeBytes(file, "\xB7\x7C\xC4\xB3\xAB\xC7\n");  // 會議室 in Big5
-    LineList content = ReplaceFrame::getContent(file, "BIG5");
-    EXPECT_EQ(ReplaceFrame::replaceInLines(content, "會議室", "教室").count, 1u);
-    ReplaceFrame::writeFile(file, content, "BIG5");
+    // Named from the working folder, as on a command line.
+    const fs::path working = fs::current_path();
+    fs::current_path(dir.path());
+    try {
+        const fs::path relative = fs::path(u8"資料") / fs::path(u8"會議紀錄.txt");
+        LineList content = ReplaceFrame::getContent(relative, "BIG5");
+        EXPECT_EQ(ReplaceFrame::replaceInLines(content, "會議室", "教室").count, 1u);
+        ReplaceFrame::writeFile(relative, content, "BIG5");
+    } catch (...) {
+        fs::current_path(working);
+        throw;
+    }
+    fs::current_path(working);
     EXPECT_EQ(readBytes(file), "\xB1\xD0\xAB\xC7\r\n");
     EXPECT_EQ(listFolder(folder), "\xE6\x9C\x83\xE8\xAD\xB0\xE7\xB4\x80\xE9\x8C\x84.txt\n");
 
