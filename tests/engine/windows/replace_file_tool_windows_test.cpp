@@ -1,0 +1,87 @@
+// replace-file on Windows: arguments outside the ANSI code page arrive whole,
+// and what it prints is UTF-8 as on other systems.
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_files.h"
+#include "wide_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    DWORD exit_code = 0;
+    std::string output;  // standard output and error together, without CRs
+};
+
+// The tool beside the build's top folder: tests/engine/engine_tests.exe -> replace-file.exe.
+fs::path toolPath() {
+    std::wstring module(MAX_PATH, L'\0');
+    module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+    return fs::path(module).parent_path().parent_path().parent_path() / "replace-file.exe";
+}
+
+ToolRun runTool(const std::wstring& arguments, const fs::path& folder) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + toolPath().wstring() + L"\" " + arguments;
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.c_str(), &startup, &process);
+    CloseHandle(write_end);
+    ToolRun run;
+    if (!started) {
+        CloseHandle(read_end);
+        throw std::runtime_error("cannot start " + toolPath().string());
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(read_end);
+    std::erase(run.output, '\r');
+    return run;
+}
+
+TEST(ReplaceFileToolWindows, ChineseNameAndTextsFromTheWideCommandLine) {
+    TempDir dir;
+    fs::create_directory(dir.path() / fs::path(u8"資料"));
+    // 한 is in no code page that Chinese Windows uses for its ANSI page.
+    const fs::path file = dir.path() / fs::path(u8"資料") / fs::path(u8"會議紀錄-한.txt");
+    // 會議紀錄 / 今天開會，在會議室。 / 明天沒有會議。 in Big5, LF line ends.
+    writeBytes(file, "\xB7\x7C\xC4\xB3\xAC\xF6\xBF\xFD\n\xA4\xB5\xA4\xD1\xB6\x7D\xB7\x7C\xA1\x41\xA6\x62\xB7\x7C\xC4\xB3"
+                     "\xAB\xC7\xA1\x43\n\xA9\xFA\xA4\xD1\xA8\x53\xA6\xB3\xB7\x7C\xC4\xB3\xA1\x43\n");
+
+    const ToolRun run = runTool(toWide("資料\\會議紀錄-한.txt 會議 討論"), dir.path());
+
+    EXPECT_EQ(run.exit_code, 0u) << run.output;
+    EXPECT_EQ(run.output, "encoding: BIG5\ncount: 3\nlines: 1 2 3\n");
+    EXPECT_EQ(readBytes(file), "\xB0\x51\xBD\xD7\xAC\xF6\xBF\xFD\r\n\xA4\xB5\xA4\xD1\xB6\x7D\xB7\x7C\xA1\x41\xA6\x62\xB0\x51"
+                               "\xBD\xD7\xAB\xC7\xA1\x43\r\n\xA9\xFA\xA4\xD1\xA8\x53\xA6\xB3\xB0\x51\xBD\xD7\xA1\x43\r\n");
+}
+
+TEST(ReplaceFileToolWindows, FailureNamesTheFileInUtf8) {
+    TempDir dir;
+    const ToolRun run = runTool(toWide("缺少的檔案-한.txt a b"), dir.path());
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_NE(run.output.find("缺少的檔案-한.txt: cannot open"), std::string::npos) << run.output;
+}
+
+}  // namespace
