@@ -52,7 +52,7 @@ void SafeReplacement::write(const Producer& produce) {
     produce([&](std::string_view bytes) { temporary.write(bytes); });
     temporary.flushAndClose();
     if (exists_) {
-        temporary.replace(target_);
+        temporary.replace(target_, unusedNameBeside(target_, "former"));
     } else {
         temporary.moveTo(target_);
     }

@@ -22,12 +22,8 @@ std::wstring randomSuffix(std::mt19937& generator) {
     return suffix;
 }
 
-}  // namespace
-
-TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
-                             std::string_view kind)
-    : reported_(reported) {
-    const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
+// The name's start, `.<name of beside>.<kind>-`, with room left for the suffix.
+std::wstring stemBeside(const std::filesystem::path& beside, std::string_view kind) {
     std::wstring name = beside.filename().wstring();
     name.resize(std::min(name.size(), kept_name_units));
     std::wstring stem = L".";
@@ -35,12 +31,41 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::f
     stem += L'.';
     stem += std::wstring(kind.begin(), kind.end());
     stem += L'-';
+    return stem;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// The stem and a random suffix; appended, not `stem + suffix`, which makes
+// GCC 12 warn falsely (-Wrestrict).
+std::filesystem::path randomName(const std::filesystem::path& folder, const std::wstring& stem, std::mt19937& generator) {
+    std::wstring unique = stem;
+    unique += randomSuffix(generator);
+    return folder / unique;
+}
+
+}  // namespace
+
+std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind) {
+    const std::wstring stem = stemBeside(beside, kind);
+    std::mt19937 generator(std::random_device{}());
+    std::filesystem::path name;
+    do {
+        name = randomName(folderOf(beside), stem, generator);
+    } while (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES);
+    return name;
+}
+
+TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
+                             std::string_view kind)
+    : reported_(reported) {
+    const std::filesystem::path folder = folderOf(beside);
+    const std::wstring stem = stemBeside(beside, kind);
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        // Appended, not `stem + suffix`: GCC 12 warns falsely (-Wrestrict) about that form.
-        std::wstring unique = stem;
-        unique += randomSuffix(generator);
-        path_ = folder / unique;
+        path_ = randomName(folder, stem, generator);
         file_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file_) return;
@@ -73,13 +98,25 @@ void TemporaryFile::flushAndClose() {
     if (const DWORD error = file_.close()) throw writeFailure(reported_, "closing " + utf8Name(path_), error);
 }
 
-void TemporaryFile::replace(const std::filesystem::path& target) {
-    if (!ReplaceFileW(target.c_str(), path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        // Whichever way it failed, no backup name was asked for, so the target
-        // still holds its former content under its own name.
-        throw writeFailure(reported_, "putting the new content in place of the file", GetLastError());
+void TemporaryFile::replace(const std::filesystem::path& target, const std::filesystem::path& backup) {
+    if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        path_.clear();
+        DeleteFileW(backup.c_str());
+        return;
     }
-    path_.clear();
+    const DWORD error = GetLastError();
+    const std::string step = "putting the new content in place of the file";
+    // The target was renamed to the backup name, and the new file could not
+    // take its place: the former content goes back under its own name.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        FileError::Details details = writeFailure(reported_, step, error).details();
+        details.cause += "; putting the former content back failed too (" + describeSystemError(GetLastError()) +
+                         "); it is kept in " + utf8Name(backup);
+        details.kept_backup = backup;
+        throw FileError(reported_, FileError::Kind::cannot_write, std::move(details));
+    }
+    // Otherwise both files still have their own names.
+    throw writeFailure(reported_, step, error);
 }
 
 void TemporaryFile::moveTo(const std::filesystem::path& target) {

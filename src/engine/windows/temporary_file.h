@@ -5,6 +5,9 @@
 
 #include "native_file.h"
 
+// A name beside `beside` that no file has yet: `.<name of beside>.<kind>-XXXXXX`.
+std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind);
+
 // A new file with a unique name beside another, deleted again when it goes
 // out of scope unless it has taken its target's place.
 class TemporaryFile {
@@ -22,8 +25,10 @@ public:
     // Flushes to disk and closes; a late write error shows up here.
     void flushAndClose();
     // Puts the file in place of `target`, which keeps its attributes, security,
-    // streams and creation time; afterwards nothing is deleted.
-    void replace(const std::filesystem::path& target);
+    // streams and creation time; afterwards nothing is deleted. The former
+    // content passes through the name `backup` and is gone once all is done;
+    // a failure leaves it under the target's name, or says where it is kept.
+    void replace(const std::filesystem::path& target, const std::filesystem::path& backup);
     // Gives the file the name `target`, which must not exist.
     void moveTo(const std::filesystem::path& target);
 
