@@ -1,3 +1,5 @@
+#include <span>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -38,31 +40,48 @@ const CheckCase check_cases[] = {
     {L"a", L"\uFEFF{dir}/a.txt", L"\uFEFF{dir}/a.txt 不存在或不是檔案", Focus::file_field},
     {L"a", L"{dir}/a.txt\uFF0C{dir}/b.txt", L"{dir}/a.txt\uFF0C{dir}/b.txt 不存在或不是檔案", Focus::file_field},
     {L"a", L"{dir}/a.txt,{dir}/sub", L"{dir}/sub 不存在或不是檔案", Focus::file_field},
-    {L"a", L"{dir}/dangling", L"{dir}/dangling 不存在或不是檔案", Focus::file_field},
     {L"a", L"/dev/null", L"/dev/null 不存在或不是檔案", Focus::file_field},
     {L"a", L"{dir}/x,y.txt", L"{dir}/x 不存在或不是檔案", Focus::file_field},
     // all pass
     {L"   ", L"{dir}/a.txt", L"", Focus::send_button},
     {L"a", L" {dir}/a.txt\t,\u3000{dir}/b.txt\u00A0", L"", Focus::send_button},
-    {L"a", L"{dir}/link", L"", Focus::send_button},
     {L"a", L"a.txt", L"", Focus::send_button},
     {L"a", L"{dir}/a.txt,{dir}/a.txt", L"", Focus::send_button},
 };
 
-TEST(SendChecks, OneMessagePerPressWithItsFocusAndNoFileTouched) {
+// Symbolic links are followed: to a file it passes, a dangling one does not.
+const CheckCase link_cases[] = {
+    {L"a", L"{dir}/link", L"", Focus::send_button},
+    {L"a", L"{dir}/dangling", L"{dir}/dangling 不存在或不是檔案", Focus::file_field},
+};
+
+// Whether the system makes symbolic links for this process (Windows may
+// refuse them without a privilege; the toolchain's library may lack them).
+bool canLink(std::string& why_not) {
+    TempDir dir;
+    std::error_code error;
+    std::filesystem::create_symlink(dir / "target", dir / "link", error);
+    why_not = error.message();
+    return !error;
+}
+
+// Presses "送出" once for each case, in a fresh folder with the files above.
+void pressForEach(std::span<const CheckCase> cases, bool with_links) {
     ShownFrame shown;
     ReplaceFrameInspector& controls = shown.controls();
     wxWindow* const focus_of[] = {controls.sourceCodeText(), controls.filenameText(), controls.sendButton()};
 
-    for (const CheckCase& c : check_cases) {
+    for (const CheckCase& c : cases) {
         TempDir dir;
         SCOPED_TRACE(expand(c.file_list, dir).utf8_string());
         writeOldFile(dir / "a.txt", "alpha\n");
         writeOldFile(dir / "b.txt", "beta\n");
         writeOldFile(dir / "x,y.txt", "a comma\n");
         std::filesystem::create_directory(dir / "sub");
-        std::filesystem::create_symlink(dir / "a.txt", dir / "link");
-        std::filesystem::create_symlink(dir / "nothing", dir / "dangling");
+        if (with_links) {
+            std::filesystem::create_symlink(dir / "a.txt", dir / "link");
+            std::filesystem::create_symlink(dir / "nothing", dir / "dangling");
+        }
         const FileState a = stateOf(dir / "a.txt");
         const FileState b = stateOf(dir / "b.txt");
         WorkingDirectory cwd(dir.path());
@@ -95,6 +114,16 @@ TEST(SendChecks, OneMessagePerPressWithItsFocusAndNoFileTouched) {
         EXPECT_EQ(controls.filenameText()->GetValue(), file_list);
         EXPECT_EQ(controls.filenamePaths(), std::vector<wxString>{L"/earlier/choice"});
     }
+}
+
+TEST(SendChecks, OneMessagePerPressWithItsFocusAndNoFileTouched) {
+    pressForEach(check_cases, false);
+}
+
+TEST(SendChecks, SymbolicLinksAreFollowed) {
+    std::string why_not;
+    if (!canLink(why_not)) GTEST_SKIP() << "no symbolic links here: " << why_not;
+    pressForEach(link_cases, true);
 }
 
 }  // namespace
