@@ -1,4 +1,5 @@
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
 
@@ -12,6 +13,9 @@ void ReplaceFrame::onSelectFileBtnClick(wxCommandEvent&) {
     wxArrayString paths;
     chooser.GetPaths(paths);
     filename_paths.assign(paths.begin(), paths.end());
+    // The chosen files' folder becomes the working directory, as
+    // wxFD_CHANGE_DIR asks; wxMSW's newer file dialog does not do it itself.
+    if (!paths.empty()) wxSetWorkingDirectory(wxFileName(paths.front()).GetPath());
 
     wxString file_list;
     for (const wxString& path : filename_paths) {
