@@ -47,7 +47,9 @@ TEST_F(Chooser, ChoiceOfTwoFilesFillsTheFieldAndMovesTheWorkingDirectory) {
     const RecordedChooser& shown_chooser = recorder.choosers[0];
     EXPECT_EQ(shown_chooser.message, L"選擇檔案");
     EXPECT_EQ(shown_chooser.directory, toText(start));
-    EXPECT_EQ(shown_chooser.wildcard, wxFileSelectorDefaultWildcardStr);
+    // One filter, of every file (wxMSW gives it a name: "All files (*.*)|*.*").
+    EXPECT_EQ(shown_chooser.wildcard.AfterLast(L'|'), wxFileSelectorDefaultWildcardStr);
+    EXPECT_LE(shown_chooser.wildcard.Freq(L'|'), 1);
     EXPECT_EQ(shown_chooser.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR | wxFD_MULTIPLE);
 
     const wxString one = toText(picked / "one.txt");

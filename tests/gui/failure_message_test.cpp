@@ -4,6 +4,7 @@
 
 #include "app/failure_message.h"
 #include "engine/file_error.h"
+#include "support/files.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(FailureMessage, NamesTheFileAndTheCauseInWordsForEachKind) {
          L"無法寫入這個檔案（系統的說明：Read-only file system）。"},
     };
     for (const Case& c : cases) {
-        const FileError error("/data/報告 <1>&%s.txt", c.kind, c.details);
+        const FileError error(pathOf("/data/報告 <1>&%s.txt"), c.kind, c.details);
         EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
                   L"無法處理檔案 /data/報告 <1>&%s.txt：\n" + c.cause + left_alone);
     }

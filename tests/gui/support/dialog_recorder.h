@@ -25,6 +25,10 @@ struct RecordedBox {
     bool shown_as_markup = false;  // the box parsed the text (markup, mnemonics)
 };
 
+// Why a test cannot tell here whether a box showed its text as it is.
+inline constexpr const char* wine_mnemonics =
+    "Wine's task dialog takes \"&\" in its text as a mnemonic, Windows' does not; the text itself matched";
+
 struct RecordedChooser {
     wxString message;
     wxString directory;

@@ -36,7 +36,8 @@ std::optional<wxRect> screenExtents(wxMessageDialog& box);
 // Where a window is on the screen, with the window manager's frame.
 std::optional<wxRect> screenExtents(const wxWindow& window);
 
-// A click on the button, as the system reports one to the program.
+// A click on the button, as the system reports one to the program; the
+// focus stays where it is.
 void click(const wxButton& button);
 
 // Whether the user can change the window's size by dragging its frame.
@@ -60,5 +61,8 @@ private:
 
 // Closes a shown file chooser as its Cancel button does.
 void cancel(wxFileDialog& chooser);
+
+// Whether the system is Wine, whose widgets differ from Windows' in places.
+bool isWine();
 
 }  // namespace native

@@ -125,4 +125,8 @@ void cancel(wxFileDialog& chooser) {
     respond(chooser.GetHandle(), response_cancel);
 }
 
+bool isWine() {
+    return false;
+}
+
 }  // namespace native

@@ -120,8 +120,12 @@ std::optional<wxRect> screenExtents(const wxWindow& window) {
     return rectOf(window.GetHWND());
 }
 
+// What a button tells its parent when clicked, without the mouse's move of
+// the focus, like the GTK side's "clicked".
 void click(const wxButton& button) {
-    press(button.GetHWND());
+    HWND window = button.GetHWND();
+    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(window));
 }
 
 bool isResizable(const wxTopLevelWindow& window) {
@@ -153,6 +157,11 @@ bool ChooserUser::step(wxFileDialog& chooser) {
 
 void cancel(wxFileDialog& chooser) {
     if (HWND dialog = shownDialog(chooser.GetMessage())) press(GetDlgItem(dialog, IDCANCEL));
+}
+
+bool isWine() {
+    HMODULE system = GetModuleHandleW(L"ntdll.dll");
+    return system && GetProcAddress(system, "wine_get_version");
 }
 
 }  // namespace native

@@ -13,6 +13,8 @@ ShownFrame::ShownFrame(ReplaceFrame* existing)
             event.Skip();
         });
     }
+    // A frame that was shown already may have given the focus before now.
+    last_focused_ = wxWindow::FindFocus();
     frame_->Show();
     frame_->Raise();
     runLoopUntil([this] { return frame_->IsActive(); });
