@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include "engine/line_ends.h"
 #include "engine/test_files.h"
 
 // A file's bytes and modification time, to show that a file was left alone.
@@ -51,16 +52,15 @@ inline wxString expand(const wxString& text, const TempDir& dir) {
 // The lines of `text` (LF ends) as a rewrite writes them: with the platform's
 // line end, CR LF on Windows.
 inline std::string rewritten(std::string_view text) {
-#ifdef _WIN32
     std::string lines;
     for (const char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
+        if (c == '\n') {
+            lines += platformLineEnd();
+        } else {
+            lines += c;
+        }
     }
     return lines;
-#else
-    return std::string(text);
-#endif
 }
 
 // Restores the working directory that a test changes.
