@@ -1,57 +1,18 @@
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#ifndef __GLIBC__
-#include <algorithm>
-#include <functional>
-#endif
-
 #include "replace_frame.h"
+#include "text_finder.h"
 
 namespace {
-
-// Finds the search text in a line in time linear in the line's length, also
-// for a long search text on a line of near-misses.
-class Finder {
-public:
-    explicit Finder(std::string_view search)
-        : search_(search)
-#ifndef __GLIBC__
-          ,
-          searcher_(search.begin(), search.end())
-#endif
-    {
-    }
-
-    std::size_t size() const noexcept { return search_.size(); }
-
-    // The position of the first occurrence at or after `from`, or npos.
-    std::size_t find(std::string_view line, std::size_t from) const {
-#ifdef __GLIBC__
-        // glibc's memmem is the two-way algorithm: linear, no allocation.
-        const void* found = ::memmem(line.data() + from, line.size() - from, search_.data(), search_.size());
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
-#else
-        const auto found = std::search(line.begin() + from, line.end(), searcher_);
-        return found == line.end() ? std::string_view::npos : static_cast<std::size_t>(found - line.begin());
-#endif
-    }
-
-private:
-    std::string_view search_;
-#ifndef __GLIBC__
-    std::boyer_moore_searcher<std::string_view::const_iterator> searcher_;
-#endif
-};
 
 // The positions of the lines that hold the search text, in order. Lines that
 // lie side by side in storage are searched as one text, one search per line
 // found instead of one per line: such lines hold an LF only at their end, so
 // no occurrence crosses from one into the next. A search text with an LF
 // before its last character could; it is searched line by line.
-std::vector<std::size_t> linesHolding(const LineList& content, std::string_view search, const Finder& finder) {
+std::vector<std::size_t> linesHolding(const LineList& content, std::string_view search, const TextFinder& finder) {
     std::vector<std::size_t> lines;
     if (search.find('\n') < search.size() - 1) {
         for (std::size_t line = 0; line < content.size(); ++line) {
@@ -86,7 +47,7 @@ LineReplacement ReplaceFrame::replaceInLines(LineList& content, std::string_view
                                              std::string_view replacement) {
     LineReplacement result;
     if (search.empty()) return result;
-    const Finder finder(search);
+    const TextFinder finder(search);
     const std::vector<std::size_t> holding = linesHolding(content, search, finder);
     result.line_number.reserve(holding.size());
     std::string changed;  // one buffer for every changed line, which the list copies
