@@ -105,11 +105,8 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
 }
 
 void SafeReplacement::write(const Producer& produce) {
-    if (original_ && original_->st_nlink > 1) {
-        rewriteInPlace(produce);
-    } else if (!replaceByRename(produce)) {
-        rewriteInPlace(produce);
-    }
+    const bool hard_linked = original_ && original_->st_nlink > 1;
+    if (hard_linked || !replaceByRename(produce)) rewriteInPlace(produce);
 }
 
 bool SafeReplacement::replaceByRename(const Producer& produce) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code_pages.h"
+#include "wide_text.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 
@@ -63,15 +64,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void appendUtf16(std::wstring& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<wchar_t>(c);
-    } else {
-        out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-        out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-}
-
 bool isScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 // UTF-16 from the system as UTF-8; none for a lone surrogate.
@@ -88,17 +80,6 @@ std::optional<std::string> utf8Of(std::wstring_view wide) {
         appendUtf8(out, c);
     }
     return out;
-}
-
-std::wstring utf16Of(std::string_view utf8) {
-    std::wstring wide;
-    wide.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const char32_t c = *codePointAt(utf8, at);  // the caller passes whole characters only
-        appendUtf16(wide, c);
-        at += utf8Length(c);
-    }
-    return wide;
 }
 
 bool isEucKrPairByte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
@@ -299,7 +280,7 @@ std::optional<std::string> convertRun(const ConverterHandle& handle, std::string
     if (isUnicodeForm(handle.form)) {
         return handle.to_utf8 ? unicodeToUtf8(handle.form, input) : utf8ToUnicode(handle.form, input);
     }
-    if (!handle.to_utf8) return systemEncode(handle, utf16Of(input));
+    if (!handle.to_utf8) return systemEncode(handle, toWide(input));
     if (input.empty()) return std::string();
     if (handle.form == Form::stateful) {
         // No strictness flag here: the text must come back as the same bytes.
