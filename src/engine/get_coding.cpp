@@ -8,6 +8,7 @@
 #include "engine/file_error.h"
 #include "engine/input_file.h"
 #include "engine/large_buffer.h"
+#include "engine/utf8_validation.h"
 #include "replace_frame.h"
 
 namespace {
@@ -57,6 +58,11 @@ std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& 
         InputFile file(fn);
         bytes = readTextBytes(file);
     }
+    // The detector often takes a short UTF-8 text with a few accented letters
+    // for a single-byte page, in which they would be garbled, found by no
+    // search, and a replacement written in single bytes. Text in any other
+    // encoding is hardly ever well-formed UTF-8.
+    if (isUtf8BeyondAscii(bytes)) return "UTF-8";
     CharsetDetector detector;
     if (!detector.feed(bytes)) {
         throw FileError(fn, FileError::Kind::cannot_read, {.cause = "the encoding detector ran out of memory"});

@@ -23,6 +23,19 @@ std::size_t bytesBefore(std::uint64_t high) {
     return static_cast<std::size_t>(bits) / 8;
 }
 
+// The offset of the first byte above 0x7F, or the size when there is none;
+// eight bytes at a time.
+std::size_t firstNonAscii(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 0;
+    for (; size - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if (const std::uint64_t high = word & high_bits) return at + bytesBefore(high);
+    }
+    while (at < size && bytes[at] < 0x80) ++at;
+    return at;
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
@@ -82,6 +95,12 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
         at += length;
     }
     return std::nullopt;
+}
+
+bool isUtf8BeyondAscii(std::string_view text) noexcept {
+    const std::size_t first = firstNonAscii(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    // The ASCII before it is well-formed and ends on a character boundary.
+    return first < text.size() && !firstInvalidUtf8(text.substr(first));
 }
 
 std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) noexcept {

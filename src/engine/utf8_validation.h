@@ -9,6 +9,10 @@
 // sequences cut short all count as ill-formed. None when all is well-formed.
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept;
 
+// Whether `text` is well-formed UTF-8 (as above) and holds at least one
+// character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view text) noexcept;
+
 // The code point whose UTF-8 form starts at `offset`, or none where the bytes
 // there are not well-formed UTF-8.
 std::optional<char32_t> codePointAt(std::string_view text, std::size_t offset) noexcept;

@@ -10,6 +10,7 @@
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/input_file.h"
+#include "engine/line_ends.h"
 #include "replace_frame.h"
 #include "test_files.h"
 
@@ -77,6 +78,54 @@ TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
         EXPECT_EQ(lines.size(), static_cast<std::size_t>(std::count(fixture.text.begin(), fixture.text.end(), '\n')));
     }
     if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
+}
+
+// Well-formed UTF-8 with a character beyond ASCII is UTF-8, whatever uchardet
+// 0.0.7 alone names it; anything else is named as uchardet names it. In a
+// misnamed text a non-ASCII word must be found, and its replacement written
+// as UTF-8.
+TEST(ReadDetection, WellFormedUtf8IsUtf8WhateverTheDetectorGuesses) {
+    struct Case {
+        const char* uchardet_alone;
+        std::string bytes;
+        const char* detected;
+        std::string word = {};  // for the misnamed ones: replaced by `replacement`
+        std::string replacement = {};
+    };
+    const Case cases[] = {
+        {"WINDOWS-1250", "Hello world, this is a test file.\nCafé\n", "UTF-8", "Café", "Thé"},
+        {"MAC-CENTRALEUROPE", "Datei öffnen\n", "UTF-8", "öffnen", "schließen"},
+        {"WINDOWS-1252", "Fehler beim Öffnen der Datei\n", "UTF-8", "Öffnen", "Schließen"},
+        {"ISO-8859-1", "Fichier introuvable.\nRéessayez plus tard.\n", "UTF-8", "Réessayez", "Réessayez-le"},
+        {"IBM852", "Paramètres avancés\n", "UTF-8", "avancés", "généraux"},
+        {"ISO-8859-13", "Configuración de la impresora\n", "UTF-8", "Configuración", "Administración"},
+        {"IBM852", "Straße\n", "UTF-8", "Straße", "Gäßchen"},
+        {"UTF-8", "今天天氣很好，我們一起去公園散步吧。\n", "UTF-8"},
+        {"ASCII", "Hello world, this is a test file.\n", "ASCII"},
+        {"BIG5", readBytes(data_folder / "big5-second-byte-5c-7c.txt"), "BIG5"},
+        {"SHIFT_JIS", readBytes(data_folder / "shift_jis.txt"), "SHIFT_JIS"},
+        // Not UTF-8 for the strict rule: an overlong '/', an encoded surrogate.
+        {"IBM852", "Café \xC0\xAF\n", "IBM852"},
+        {"ISO-8859-1", "Fichier introuvable.\nRéessayez plus tard. \xED\xA0\xBD\n", "ISO-8859-1"},
+    };
+    TempDir folder;
+    const std::filesystem::path file = folder / "text.txt";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.bytes + "uchardet alone: " + test.uchardet_alone);
+        writeBytes(file, test.bytes);
+        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        EXPECT_EQ(coding, std::optional<std::string>(test.detected));
+        if (test.word.empty()) continue;
+
+        LineList content = ReplaceFrame::getContent(file, coding);
+        const LineReplacement result = ReplaceFrame::replaceInLines(content, test.word, test.replacement);
+        EXPECT_EQ(result.count, 1u);
+        if (result.count == 0) continue;
+        ReplaceFrame::writeFile(file, content, coding);
+        std::string expected = test.bytes;
+        expected.replace(expected.find(test.word), test.word.size(), test.replacement);
+        EXPECT_EQ(readBytes(file), withLineEnds(expected, 1, false, platformLineEnd()));
+    }
 }
 
 TEST(ReadLines, EveryLineEndBecomesOneLf) {

@@ -70,6 +70,24 @@ TEST(ReplaceFileTool, ReplacesInABig5FileAndReports) {
     EXPECT_EQ(readBytes(file), expected);
 }
 
+// uchardet alone names this file WINDOWS-1250.
+TEST(ReplaceFileTool, ShortUtf8FileStaysUtf8) {
+    TempDir dir;
+    const fs::path file = dir / "f.txt";
+    writeBytes(file, "Hello world, this is a test file.\nCaf\xC3\xA9\n");
+
+    const ToolRun replaced = runTool(dir, {file.string(), "test", "r\xC3\xA9sum\xC3\xA9"});
+    EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
+    EXPECT_EQ(replaced.out, "encoding: UTF-8\ncount: 1\nlines: 1\n");
+    EXPECT_EQ(readBytes(file), "Hello world, this is a r\xC3\xA9sum\xC3\xA9 file.\nCaf\xC3\xA9\n");
+
+    const ToolRun found = runTool(dir, {file.string(), "Caf\xC3\xA9", "Th\xC3\xA9"});
+    EXPECT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_EQ(found.out, "encoding: UTF-8\ncount: 1\nlines: 2\n");
+    EXPECT_EQ(readBytes(file), "Hello world, this is a r\xC3\xA9sum\xC3\xA9 file.\nTh\xC3\xA9\n");
+    EXPECT_EQ(listFolder(dir.path()), "f.txt\n");
+}
+
 TEST(ReplaceFileTool, NothingFoundLeavesTheFileAlone) {
     TempDir dir;
     const fs::path file = dir / "plain.txt";

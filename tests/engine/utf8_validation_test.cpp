@@ -78,3 +78,18 @@ TEST(Utf8Validation, WellFormedBoundaryCodePointsPass) {
         });
     }
 }
+
+TEST(Utf8Validation, BeyondAsciiOnlyWhenWellFormedWithAMultiByteCharacter) {
+    // ASCII of every length around the eight-byte words, then what follows.
+    for (std::size_t length = 0; length <= 17; ++length) {
+        const std::string ascii(length, 'a');
+        SCOPED_TRACE(std::to_string(length) + " bytes of ASCII");
+        EXPECT_FALSE(isUtf8BeyondAscii(ascii));
+        EXPECT_TRUE(isUtf8BeyondAscii(ascii + "\xC3\xA9"));
+        EXPECT_TRUE(isUtf8BeyondAscii(ascii + "\xF0\x9F\x98\x80" + ascii));
+        EXPECT_FALSE(isUtf8BeyondAscii(ascii + "\xE9"));
+        EXPECT_FALSE(isUtf8BeyondAscii(ascii + "\xC3\xA9 \xC0\xAF"));
+        EXPECT_FALSE(isUtf8BeyondAscii(ascii + "\xC3\xA9\xED\xA0\x80"));
+        EXPECT_FALSE(isUtf8BeyondAscii(ascii + "\xC3\xA9" + ascii + "\xF4\x90\x80\x80"));
+    }
+}
