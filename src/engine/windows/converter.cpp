@@ -82,17 +82,15 @@ std::optional<std::string> utf8Of(std::wstring_view wide) {
     return out;
 }
 
-bool isEucKrPairByte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
-
-// Whether `bytes` are what EUC-KR holds: ASCII, and pairs of A1..FE.
-bool withinEucKr(std::string_view bytes) {
+// Whether `bytes` hold only whole characters of a double-byte page's structure.
+bool withinPage(const PageBytes& page, std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte < 0x80) continue;
-        if (!isEucKrPairByte(byte) || at + 1 == bytes.size() || !isEucKrPairByte(static_cast<unsigned char>(bytes[at + 1]))) {
-            return false;
+        const PageBytes::Role role = page.role[static_cast<unsigned char>(bytes[at])];
+        if (role == PageBytes::Role::refused) return false;
+        if (role == PageBytes::Role::lead) {
+            if (at + 1 == bytes.size() || !page.trail[static_cast<unsigned char>(bytes[at + 1])]) return false;
+            ++at;
         }
-        ++at;
     }
     return true;
 }
@@ -116,13 +114,14 @@ Units codePageUnits(const ConverterHandle& handle, std::string_view bytes) {
         std::size_t length = 1;
         if (handle.form == Form::gb18030 && byte(at) >= 0x81 && byte(at) <= 0xFE) {
             length = bytes.size() - at < 2 ? 2 : byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39 ? 4 : 2;
-        } else if (handle.form == Form::double_byte && handle.lead_bytes[byte(at)]) {
-            length = 2;
-        }
-        if (handle.euc_kr && byte(at) >= 0x80 &&
-            (!isEucKrPairByte(byte(at)) || (at + 1 < bytes.size() && !isEucKrPairByte(byte(at + 1))))) {
-            units.stop = Stop::invalid;
-            return units;
+        } else if (handle.form == Form::double_byte) {
+            const PageBytes::Role role = handle.page_bytes.role[byte(at)];
+            if (role == PageBytes::Role::refused ||
+                (role == PageBytes::Role::lead && at + 1 < bytes.size() && !handle.page_bytes.trail[byte(at + 1)])) {
+                units.stop = Stop::invalid;
+                return units;
+            }
+            if (role == PageBytes::Role::lead) length = 2;
         }
         if (bytes.size() - at < length) {
             units.stop = Stop::unfinished;
@@ -271,7 +270,7 @@ std::optional<std::string> systemEncode(const ConverterHandle& handle, std::wstr
     }
     // Without the flags, only the way back shows a character the page lacks.
     if (!flags_accepted && systemDecode(handle.code_page, 0, bytes) != wide) return std::nullopt;
-    if (handle.euc_kr && !withinEucKr(bytes)) return std::nullopt;
+    if (handle.form == Form::double_byte && !withinPage(handle.page_bytes, bytes)) return std::nullopt;
     return bytes;
 }
 
@@ -311,15 +310,21 @@ Converter::Converter(const std::filesystem::path& file, const std::string& from,
     CPINFOEXW info{};
     if (!page || !IsValidCodePage(page->number) || !GetCPInfoExW(page->number, 0, &info)) throw unknown();
     handle_.code_page = page->number;
-    handle_.euc_kr = page->euc_kr;
     if (isStatefulCodePage(page->number)) {
         handle_.form = Form::stateful;
     } else if (page->number == 54936) {
         handle_.form = Form::gb18030;
     } else if (info.MaxCharSize == 2) {
         handle_.form = Form::double_byte;
-        for (std::size_t i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
-            for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) handle_.lead_bytes[byte] = true;
+        if (const std::optional<PageBytes> known = pageBytes(*page)) {
+            handle_.page_bytes = *known;
+        } else {
+            handle_.page_bytes.trail.fill(true);
+            for (std::size_t i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+                for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) {
+                    handle_.page_bytes.role[byte] = PageBytes::Role::lead;
+                }
+            }
         }
     } else if (info.MaxCharSize == 1) {
         handle_.form = Form::single_byte;

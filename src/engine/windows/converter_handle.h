@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include "code_pages.h"
 
 // What a Converter holds here: a code page that the system converts, or a
 // Unicode form that the engine reads and writes itself.
@@ -18,7 +18,6 @@ struct ConverterHandle {
 
     Form form = Form::single_byte;
     unsigned code_page = 0;
-    bool euc_kr = false;  // code page 949 kept to EUC-KR's own pairs
     bool to_utf8 = true;  // else from UTF-8
-    std::array<bool, 256> lead_bytes{};
+    PageBytes page_bytes;  // of a double-byte page
 };

@@ -150,6 +150,9 @@ TEST(WindowsCodePages, InvalidBytesAndLackingCharactersFail) {
         {"BIG5", "ab\xFF", 2},
         {"EUC-KR", "\xB0\xA1\x81\x41", 2},  // a pair that only UHC has
         {"SHIFT_JIS", "\x82\xA0\x82", 2},   // cut short
+        {"EUC-JP", "abc\xA2\x37" "def\n", 3},  // a second byte below A1
+        {"EUC-JP", "x\x8F\xB0\xA1y\n", 1},    // JIS X 0212, which the page lacks
+        {"EUC-JP", "\xA4\xA2\x8F\n", 2},      // no character begins with 8F here
     };
     TempDir dir;
     const fs::path file = dir / "text.txt";
@@ -167,7 +170,8 @@ TEST(WindowsCodePages, InvalidBytesAndLackingCharactersFail) {
     const struct {
         const char* encoding;
         std::string text;
-    } lacking[] = {{"BIG5", "中\nä\n"}, {"EUC-KR", "가\n갂\n"}, {"WINDOWS-1252", "é\n∞\n"}, {"SHIFT_JIS", "あ\n한\n"}};
+    } lacking[] = {{"BIG5", "中\nä\n"}, {"EUC-KR", "가\n갂\n"}, {"WINDOWS-1252", "é\n∞\n"}, {"SHIFT_JIS", "あ\n한\n"},
+                  {"EUC-JP", "亜\né\n"}};  // é only in JIS X 0212
     for (const auto& c : lacking) {
         SCOPED_TRACE(c.encoding);
         writeBytes(file, "former\n");
