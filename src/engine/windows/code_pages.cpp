@@ -57,6 +57,15 @@ std::optional<NamedCodePage> codePageNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::span<const std::string_view> namedCodePages() {
+    static constexpr auto names = [] {
+        std::array<std::string_view, std::size(named_pages)> all{};
+        std::ranges::transform(named_pages, all.begin(), &Entry::name);
+        return all;
+    }();
+    return names;
+}
+
 std::optional<PageBytes> pageBytes(const NamedCodePage& page) {
     using Role = PageBytes::Role;
     using Range = std::pair<unsigned, unsigned>;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 // The Windows code page for an encoding name (as the detector or the locale
@@ -12,6 +13,9 @@ struct NamedCodePage {
     bool euc_kr = false;  // 949 holds more than EUC-KR: its other pairs are refused
 };
 std::optional<NamedCodePage> codePageNamed(std::string_view name);
+
+// The names the table holds, each once.
+std::span<const std::string_view> namedCodePages();
 
 // What each byte may be in a double-byte page's text, as the encoding itself
 // defines it: the system's lead bytes tell which bytes begin a pair, not which

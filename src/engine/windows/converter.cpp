@@ -268,8 +268,10 @@ std::optional<std::string> systemEncode(const ConverterHandle& handle, std::wstr
         used_default) {
         return std::nullopt;
     }
-    // Without the flags, only the way back shows a character the page lacks.
-    if (!flags_accepted && systemDecode(handle.code_page, 0, bytes) != wide) return std::nullopt;
+    // Without the flags, only the way back shows a character the page lacks;
+    // with them, a page may still write a character as bytes it refuses to
+    // read (Wine's write private-use ones so).
+    if (systemDecode(handle.code_page, flags_accepted ? MB_ERR_INVALID_CHARS : 0, bytes) != wide) return std::nullopt;
     if (handle.form == Form::double_byte && !withinPage(handle.page_bytes, bytes)) return std::nullopt;
     return bytes;
 }
