@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/converter.h"
+#include "engine/encoding_name.h"
 #include "engine/file_error.h"
+#include "engine/utf8_validation.h"
 #include "replace_frame.h"
 #include "test_files.h"
 
@@ -181,6 +184,41 @@ TEST(WindowsCodePages, InvalidBytesAndLackingCharactersFail) {
         EXPECT_EQ(readBytes(file), "former\n");
         EXPECT_EQ(listFolder(dir.path()), "text.txt\n");
     }
+}
+
+TEST(WindowsCodePages, EveryNameTheDetectorGivesHasAPageOrIsRefusedForAReason) {
+    const char* const converted[] = {
+        "ASCII",        "BIG5",         "EUC-JP",       "EUC-KR",       "IBM852",       "IBM855",
+        "IBM866",       "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",   "ISO-8859-5",
+        "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-9",   "ISO-8859-11",  "ISO-8859-13",
+        "ISO-8859-15",  "KOI8-R",       "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "SHIFT_JIS", "TIS-620",
+        "UHC",          "UTF-8",        "UTF-16",       "UTF-32",       "WINDOWS-1250", "WINDOWS-1251",
+        "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1254", "WINDOWS-1255", "WINDOWS-1256", "WINDOWS-1257",
+        "WINDOWS-1258",
+    };
+    // Pages that Windows has and Wine lacks.
+    const char* const wanting_wine[] = {"GB18030", "HZ-GB-2312", "ISO-2022-CN", "ISO-2022-JP", "ISO-2022-KR"};
+    // No Windows page holds these: they fail as unknown encodings.
+    const char* const without_page[] = {"EUC-TW", "ISO-8859-10", "ISO-8859-16", "VISCII"};
+    const auto converts = [](const char* name) {
+        const std::string encoding = converterEncoding(std::string(name), "");
+        if (namesUtf8(encoding)) return true;
+        try {
+            Converter to_utf8("probe", encoding, "UTF-8");
+            Converter from_utf8("probe", "UTF-8", encoding);
+            return true;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FileError::Kind::unknown_encoding) << name;
+            return false;
+        }
+    };
+    for (const char* name : converted) EXPECT_TRUE(converts(name)) << name;
+    std::string not_here;
+    for (const char* name : wanting_wine) {
+        if (!converts(name)) not_here += std::string(" ") + name;
+    }
+    for (const char* name : without_page) EXPECT_FALSE(converts(name)) << name;
+    if (!not_here.empty()) GTEST_SKIP() << "no code page on this system for" << not_here;
 }
 
 TEST(WindowsCodePages, EncodingsWithoutAPageFailAsUnknown) {
