@@ -2,14 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "code_pages.h"
-#include "wide_text.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 
@@ -34,16 +33,29 @@ std::optional<Form> unicodeForm(std::string_view name) {
 
 bool isUnicodeForm(Form form) { return form >= Form::utf16le; }
 
-// What came of converting a run of whole characters.
-enum class Outcome { done, refused, no_room };
+// Input handed to the system at a time: large enough that each call costs
+// little, small enough that finding a refused character by halving does too.
+constexpr std::size_t run_bytes = 64 * 1024;
 
-// Where a run of input stops: at the end, before an unfinished character, or
-// before bytes that begin no character at all.
-enum class Stop { end, unfinished, invalid };
+// Output room kept aside for what a run writes besides its characters: a
+// stateful page's return to ASCII at its end.
+constexpr std::size_t run_slack = 16;
 
-struct Units {
-    std::vector<std::size_t> ends;  // of each whole character (or line) in the input
-    Stop stop = Stop::end;
+// What follows some whole characters: more input, an unfinished character at
+// the end, or bytes that begin no character at all.
+enum class Stop { more, unfinished, invalid };
+
+// The character at the start of some input: its length, or 0 and why none.
+struct Character {
+    std::size_t length = 0;
+    Stop stop = Stop::more;
+};
+
+// Whole characters at the start of some input.
+struct Run {
+    std::size_t length = 0;
+    std::size_t characters = 0;
+    Stop stop = Stop::more;  // what comes after them
 };
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -82,6 +94,31 @@ std::optional<std::string> utf8Of(std::wstring_view wide) {
     return out;
 }
 
+// Whole, well-formed UTF-8 characters as UTF-16. Not through the system:
+// Wine's UTF-8 decoder takes longer than the page's own conversion.
+std::wstring utf16Of(std::string_view utf8) {
+    std::wstring wide(utf8.size(), L'\0');  // never more units than bytes
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            wide[units++] = static_cast<wchar_t>(byte);
+            ++at;
+            continue;
+        }
+        const char32_t c = *codePointAt(utf8, at);
+        at += utf8Length(c);
+        if (c < 0x10000) {
+            wide[units++] = static_cast<wchar_t>(c);
+        } else {
+            wide[units++] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            wide[units++] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    wide.resize(units);
+    return wide;
+}
+
 // Whether `bytes` hold only whole characters of a double-byte page's structure.
 bool withinPage(const PageBytes& page, std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -95,42 +132,22 @@ bool withinPage(const PageBytes& page, std::string_view bytes) {
     return true;
 }
 
-// The whole characters at the start of `bytes` in a code page; a line at a
-// time for a page with shift states, which every line leaves in ASCII.
-Units codePageUnits(const ConverterHandle& handle, std::string_view bytes) {
-    Units units;
+// The character at the start of `bytes` in a page without shift states.
+Character codePageCharacter(const ConverterHandle& handle, std::string_view bytes) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (handle.form == Form::stateful) {
-        for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
-            units.ends.push_back(at + 1);
+    std::size_t length = 1;
+    if (handle.form == Form::gb18030 && byte(0) >= 0x81 && byte(0) <= 0xFE) {
+        length = bytes.size() < 2 ? 2 : byte(1) >= 0x30 && byte(1) <= 0x39 ? 4 : 2;
+    } else if (handle.form == Form::double_byte) {
+        const PageBytes::Role role = handle.page_bytes.role[byte(0)];
+        if (role == PageBytes::Role::refused ||
+            (role == PageBytes::Role::lead && bytes.size() > 1 && !handle.page_bytes.trail[byte(1)])) {
+            return {0, Stop::invalid};
         }
-        const std::size_t whole = units.ends.empty() ? 0 : units.ends.back();
-        if (whole < bytes.size()) units.stop = Stop::unfinished;
-        return units;
+        if (role == PageBytes::Role::lead) length = 2;
     }
-    units.ends.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t length = 1;
-        if (handle.form == Form::gb18030 && byte(at) >= 0x81 && byte(at) <= 0xFE) {
-            length = bytes.size() - at < 2 ? 2 : byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39 ? 4 : 2;
-        } else if (handle.form == Form::double_byte) {
-            const PageBytes::Role role = handle.page_bytes.role[byte(at)];
-            if (role == PageBytes::Role::refused ||
-                (role == PageBytes::Role::lead && at + 1 < bytes.size() && !handle.page_bytes.trail[byte(at + 1)])) {
-                units.stop = Stop::invalid;
-                return units;
-            }
-            if (role == PageBytes::Role::lead) length = 2;
-        }
-        if (bytes.size() - at < length) {
-            units.stop = Stop::unfinished;
-            return units;
-        }
-        at += length;
-        units.ends.push_back(at);
-    }
-    return units;
+    if (bytes.size() < length) return {0, Stop::unfinished};
+    return {length};
 }
 
 // Whether `rest` is the start of a UTF-8 sequence that the input cut short.
@@ -144,21 +161,11 @@ bool isUnfinishedUtf8(std::string_view rest) {
     return true;
 }
 
-// The whole UTF-8 characters at the start of `text`.
-Units utf8Units(std::string_view text) {
-    Units units;
-    units.ends.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::optional<char32_t> c = codePointAt(text, at);
-        if (!c) {
-            units.stop = isUnfinishedUtf8(text.substr(at)) ? Stop::unfinished : Stop::invalid;
-            return units;
-        }
-        at += utf8Length(*c);
-        units.ends.push_back(at);
-    }
-    return units;
+// The UTF-8 character at the start of `text`.
+Character utf8Character(std::string_view text) {
+    const std::optional<char32_t> c = codePointAt(text, 0);
+    if (!c) return {0, isUnfinishedUtf8(text) ? Stop::unfinished : Stop::invalid};
+    return {utf8Length(*c)};
 }
 
 std::size_t unitSize(Form form) { return form == Form::utf16le || form == Form::utf16be ? 2 : 4; }
@@ -182,37 +189,84 @@ void appendUnit(Form form, std::string& out, std::uint32_t value) {
     }
 }
 
-// The whole characters at the start of UTF-16 or UTF-32 bytes.
-Units unicodeUnits(Form form, std::string_view bytes) {
-    Units units;
+// The character at the start of UTF-16 or UTF-32 bytes.
+Character unicodeCharacter(Form form, std::string_view bytes) {
     const std::size_t size = unitSize(form);
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < size) {
-            units.stop = Stop::unfinished;
-            return units;
-        }
-        const std::uint32_t value = unitAt(form, bytes, at);
-        std::size_t length = size;
-        if (size == 2 && value >= 0xD800 && value <= 0xDBFF) {
-            length = 4;
-            if (bytes.size() - at < 4) {
-                units.stop = Stop::unfinished;
-                return units;
-            }
-            const std::uint32_t low = unitAt(form, bytes, at + 2);
-            if (low < 0xDC00 || low > 0xDFFF) {
-                units.stop = Stop::invalid;
-                return units;
-            }
-        } else if (!isScalar(value)) {
-            units.stop = Stop::invalid;
-            return units;
-        }
-        at += length;
-        units.ends.push_back(at);
+    if (bytes.size() < size) return {0, Stop::unfinished};
+    const std::uint32_t value = unitAt(form, bytes, 0);
+    if (size == 2 && value >= 0xD800 && value <= 0xDBFF) {
+        if (bytes.size() < 4) return {0, Stop::unfinished};
+        const std::uint32_t low = unitAt(form, bytes, 2);
+        if (low < 0xDC00 || low > 0xDFFF) return {0, Stop::invalid};
+        return {4};
     }
-    return units;
+    if (!isScalar(value)) return {0, Stop::invalid};
+    return {size};
+}
+
+// The whole lines at the start of a stateful page's bytes, which every line
+// leaves in ASCII: at least one, and more while they end within `limit`.
+Run wholeLines(std::string_view bytes, std::size_t limit) {
+    Run run;
+    while (run.length < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', run.length);
+        if (lf == std::string_view::npos) {
+            run.stop = Stop::unfinished;
+            break;
+        }
+        if (run.characters > 0 && lf + 1 > limit) break;
+        run.length = lf + 1;
+        ++run.characters;
+    }
+    return run;
+}
+
+// The whole characters at the start of `input`: at least one, and more while
+// they end within `limit`.
+Run wholeCharacters(const ConverterHandle& handle, std::string_view input, std::size_t limit) {
+    if (handle.to_utf8 && handle.form == Form::stateful) return wholeLines(input, limit);
+    Run run;
+    while (run.length < input.size()) {
+        const std::string_view rest = input.substr(run.length);
+        const Character c = !handle.to_utf8              ? utf8Character(rest)
+                            : isUnicodeForm(handle.form) ? unicodeCharacter(handle.form, rest)
+                                                         : codePageCharacter(handle, rest);
+        if (c.length == 0) {
+            run.stop = c.stop;
+            break;
+        }
+        if (run.characters > 0 && run.length + c.length > limit) break;
+        run.length += c.length;
+        ++run.characters;
+    }
+    if (!handle.to_utf8 && handle.form == Form::stateful && run.length < input.size()) {
+        // Each run ends in ASCII: cut after a line end, so that lines keep
+        // their own shifts where they can.
+        const std::size_t lf = input.substr(0, run.length).rfind('\n');
+        if (lf != std::string_view::npos && lf + 1 < run.length) {
+            run.length = lf + 1;
+            run.characters = static_cast<std::size_t>(std::count_if(
+                input.begin(), input.begin() + lf + 1, [](char byte) { return (byte & 0xC0) != 0x80; }));
+            run.stop = Stop::more;
+        }
+    }
+    return run;
+}
+
+// The most bytes of output that one byte of input makes.
+std::size_t outputPerInputByte(const ConverterHandle& handle) {
+    if (handle.to_utf8) return 3;
+    switch (handle.form) {
+    case Form::single_byte:
+    case Form::double_byte:
+        return 1;
+    case Form::gb18030:
+    case Form::utf16le:
+    case Form::utf16be:
+        return 2;
+    default:
+        return 4;  // UTF-32, and a stateful page's shifts around each character
+    }
 }
 
 std::string unicodeToUtf8(Form form, std::string_view bytes) {
@@ -260,14 +314,13 @@ std::optional<std::string> systemEncode(const ConverterHandle& handle, std::wstr
     const DWORD flags = flags_accepted ? WC_NO_BEST_FIT_CHARS : 0;
     BOOL used_default = FALSE;
     BOOL* const used_default_out = flags_accepted ? &used_default : nullptr;
-    const int length = static_cast<int>(wide.size());
-    const int size = WideCharToMultiByte(handle.code_page, flags, wide.data(), length, nullptr, 0, nullptr, used_default_out);
+    // Room for the longest form of every unit, and a stateful page's shifts:
+    // one call, not one to size the output and one to fill it.
+    std::string bytes(wide.size() * (handle.form == Form::stateful ? 8 : 4) + 16, '\0');
+    const int size = WideCharToMultiByte(handle.code_page, flags, wide.data(), static_cast<int>(wide.size()),
+                                         bytes.data(), static_cast<int>(bytes.size()), nullptr, used_default_out);
     if (size <= 0 || used_default) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(handle.code_page, flags, wide.data(), length, bytes.data(), size, nullptr, used_default_out) != size ||
-        used_default) {
-        return std::nullopt;
-    }
+    bytes.resize(static_cast<std::size_t>(size));
     // Without the flags, only the way back shows a character the page lacks;
     // with them, a page may still write a character as bytes it refuses to
     // read (Wine's write private-use ones so).
@@ -281,7 +334,7 @@ std::optional<std::string> convertRun(const ConverterHandle& handle, std::string
     if (isUnicodeForm(handle.form)) {
         return handle.to_utf8 ? unicodeToUtf8(handle.form, input) : utf8ToUnicode(handle.form, input);
     }
-    if (!handle.to_utf8) return systemEncode(handle, toWide(input));
+    if (!handle.to_utf8) return systemEncode(handle, utf16Of(input));
     if (input.empty()) return std::string();
     if (handle.form == Form::stateful) {
         // No strictness flag here: the text must come back as the same bytes.
@@ -339,39 +392,28 @@ Converter::~Converter() = default;
 
 std::size_t Converter::convert(const char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
     if (in == nullptr || *in == nullptr) return 0;  // no shift state outlives a call
-    const std::string_view input(*in, *in_left);
-    const Units units = handle_.to_utf8 ? (isUnicodeForm(handle_.form) ? unicodeUnits(handle_.form, input)
-                                                                       : codePageUnits(handle_, input))
-                                        : utf8Units(input);
-    // The whole run at once; where that fails, halves of it, down to the one
-    // character that the encoding refuses or that finds no room.
-    std::size_t done = 0;  // characters converted and handed over
-    std::size_t done_bytes = 0;
-    while (done < units.ends.size()) {
-        std::size_t last = units.ends.size();
+    while (*in_left > 0) {
+        const std::string_view input(*in, *in_left);
+        // A run whose output fits the room, at most run_bytes long.
+        const std::size_t room = *out_left > run_slack ? (*out_left - run_slack) / outputPerInputByte(handle_) : 0;
+        Run run = wholeCharacters(handle_, input, std::clamp<std::size_t>(room, 1, run_bytes));
+        if (run.characters == 0) return fail(run.stop == Stop::unfinished ? EINVAL : EILSEQ);
+        // Where the encoding refuses the run, or it finds no room after all,
+        // its first half, down to the one character at fault.
         for (;;) {
-            const std::size_t begin = done_bytes;
-            const std::size_t end = units.ends[last - 1];
-            const std::optional<std::string> converted = convertRun(handle_, input.substr(begin, end - begin));
-            const Outcome outcome = !converted ? Outcome::refused
-                                    : converted->size() > *out_left ? Outcome::no_room
-                                                                    : Outcome::done;
-            if (outcome == Outcome::done) {
+            const std::optional<std::string> converted = convertRun(handle_, input.substr(0, run.length));
+            if (converted && converted->size() <= *out_left) {
                 std::memcpy(*out, converted->data(), converted->size());
                 *out += converted->size();
                 *out_left -= converted->size();
-                *in += end - begin;
-                *in_left -= end - begin;
-                done = last;
-                done_bytes = end;
+                *in += run.length;
+                *in_left -= run.length;
                 break;
             }
-            if (last - done == 1) return fail(outcome == Outcome::refused ? EILSEQ : E2BIG);
-            last = done + (last - done) / 2;
+            if (run.characters == 1) return fail(converted ? E2BIG : EILSEQ);
+            run = wholeCharacters(handle_, input, run.length / 2);
         }
     }
-    if (units.stop == Stop::invalid) return fail(EILSEQ);
-    if (units.stop == Stop::unfinished) return fail(EINVAL);
     return 0;
 }
 
