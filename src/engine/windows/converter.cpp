@@ -94,20 +94,29 @@ std::optional<std::string> utf8Of(std::wstring_view wide) {
     return out;
 }
 
-// Whole, well-formed UTF-8 characters as UTF-16. Not through the system:
-// Wine's UTF-8 decoder takes longer than the page's own conversion.
+// Whole, well-formed UTF-8 characters (as a run holds them) as UTF-16. Not
+// through the system: Wine's UTF-8 decoder takes longer than the page's own
+// conversion.
 std::wstring utf16Of(std::string_view utf8) {
     std::wstring wide(utf8.size(), L'\0');  // never more units than bytes
+    const auto* const in = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t units = 0;
     for (std::size_t at = 0; at < utf8.size();) {
-        const auto byte = static_cast<unsigned char>(utf8[at]);
-        if (byte < 0x80) {
-            wide[units++] = static_cast<wchar_t>(byte);
-            ++at;
-            continue;
+        const unsigned lead = in[at];
+        char32_t c;
+        if (lead < 0x80) {
+            c = lead;
+            at += 1;
+        } else if (lead < 0xE0) {
+            c = (lead & 0x1F) << 6 | (in[at + 1] & 0x3F);
+            at += 2;
+        } else if (lead < 0xF0) {
+            c = (lead & 0x0F) << 12 | (in[at + 1] & 0x3F) << 6 | (in[at + 2] & 0x3F);
+            at += 3;
+        } else {
+            c = (lead & 0x07) << 18 | (in[at + 1] & 0x3F) << 12 | (in[at + 2] & 0x3F) << 6 | (in[at + 3] & 0x3F);
+            at += 4;
         }
-        const char32_t c = *codePointAt(utf8, at);
-        at += utf8Length(c);
         if (c < 0x10000) {
             wide[units++] = static_cast<wchar_t>(c);
         } else {
@@ -163,6 +172,7 @@ bool isUnfinishedUtf8(std::string_view rest) {
 
 // The UTF-8 character at the start of `text`.
 Character utf8Character(std::string_view text) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) return {1};
     const std::optional<char32_t> c = codePointAt(text, 0);
     if (!c) return {0, isUnfinishedUtf8(text) ? Stop::unfinished : Stop::invalid};
     return {utf8Length(*c)};
