@@ -7,13 +7,17 @@
 
 namespace {
 
+// Millions of numbers: joined as bytes first, then widened once.
 wxString joinedLineNumbers(const std::vector<std::string>& line_number) {
-    wxString text;
+    std::size_t length = line_number.size();
+    for (const std::string& number : line_number) length += number.size();
+    std::string text;
+    text.reserve(length);
     for (const std::string& number : line_number) {
-        if (!text.empty()) text += L" ";
-        text += wxString::FromAscii(number.c_str());
+        if (!text.empty()) text += ' ';
+        text += number;
     }
-    return text;
+    return wxString::FromAscii(text.data(), text.size());
 }
 
 }  // namespace
@@ -28,24 +32,27 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
     for (const wxString& entry : entries) {
         const wxString file_name = trimEntry(entry);
         const std::filesystem::path fn = toPath(file_name);
-        const std::optional<std::string> coding = getCoding(fn);
-        LineList content = getContent(fn, coding);
-        const LineReplacement found = replaceInLines(content, search, replacement);
-
         wxString report;
-        if (found.count > 0) {
-            writeFile(fn, content, coding);
-            const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
-            const wxString lines = joinedLineNumbers(found.line_number);
-            if (inst_code.empty()) {
-                report = L"刪除完成\uFF0C在 " + file_name + L" 刪掉了 " + source_code + L" 共 " + count +
-                         L" 個 分別出現在第 " + lines + L" 行";
+        {
+            // The file's text goes before the report shows.
+            const std::optional<std::string> coding = getCoding(fn);
+            LineList content = getContent(fn, coding);
+            const LineReplacement found = replaceInLines(content, search, replacement);
+
+            if (found.count > 0) {
+                writeFile(fn, content, coding);
+                const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
+                const wxString lines = joinedLineNumbers(found.line_number);
+                if (inst_code.empty()) {
+                    report = L"刪除完成\uFF0C在 " + file_name + L" 刪掉了 " + source_code + L" 共 " + count +
+                             L" 個 分別出現在第 " + lines + L" 行";
+                } else {
+                    report = L"取代完成\uFF0C在 " + file_name + L" 將 " + source_code + L" 取代成 " + inst_code +
+                             L" 共 " + count + L" 個 分別出現在第 " + lines + L" 行";
+                }
             } else {
-                report = L"取代完成\uFF0C在 " + file_name + L" 將 " + source_code + L" 取代成 " + inst_code +
-                         L" 共 " + count + L" 個 分別出現在第 " + lines + L" 行";
+                report = L"檔案 " + file_name + L" 沒有任何 " + source_code;
             }
-        } else {
-            report = L"檔案 " + file_name + L" 沒有任何 " + source_code;
         }
         dialog(report, send_btn, L"執行完成對話");
     }

@@ -1,7 +1,11 @@
 #include "support/dialog_recorder.h"
 
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+
+#include "app/long_message_box.h"
+#include "app/wrapped_text_view.h"
 
 #include "support/event_loop.h"
 #include "support/native_widgets.h"
@@ -15,6 +19,7 @@ DialogRecorder::~DialogRecorder() = default;
 int DialogRecorder::Enter(wxDialog* dialog) {
     if (dialog == showing_) return wxID_NONE;
     if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) return enterBox(*box);
+    if (auto* long_box = dynamic_cast<LongMessageBox*>(dialog)) return enterLongBox(*long_box);
     if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) return enterChooser(*chooser);
     unexpected.push_back(dialog->GetClassInfo()->GetClassName());
     return wxID_CANCEL;
@@ -48,6 +53,37 @@ int DialogRecorder::enterBox(wxMessageDialog& box) {
         boxes.push_back(record);
         if (on_box) on_box(boxes.back());
         native::pressOk(box);
+        return false;
+    });
+    return wxID_NONE;
+}
+
+int DialogRecorder::enterLongBox(LongMessageBox& box) {
+    RecordedBox record;
+    record.message = box.message();
+    record.caption = box.GetTitle();
+    record.ok_label = box.okButton().GetLabel();
+    int buttons = 0;
+    for (const wxWindow* child : box.GetChildren()) buttons += dynamic_cast<const wxButton*>(child) ? 1 : 0;
+    record.style = buttons == 1 ? wxOK : 0;
+    record.long_box = true;
+    record.rows = box.textView().GetItemCount();
+    if (!show_boxes) {
+        boxes.push_back(record);
+        if (on_box) on_box(boxes.back());
+        return wxID_OK;
+    }
+    showing_ = &box;
+    driver_ = std::make_unique<Ticker>(20ms, [this, &box, record]() mutable {
+        if (!native::isOnScreen(box)) return true;
+        const WrappedTextView& view = box.textView();
+        wxString shown;
+        for (std::size_t row = 0; row < view.GetItemCount(); ++row) shown << view.rowText(row) << L'\n';
+        record.shown_text = shown.utf8_string();
+        record.scrolls = view.GetItemCount() > view.visibleRows();
+        boxes.push_back(record);
+        if (on_box) on_box(boxes.back());
+        native::click(box.okButton());
         return false;
     });
     return wxID_NONE;

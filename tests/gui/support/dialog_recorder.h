@@ -9,6 +9,7 @@
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
+class LongMessageBox;
 class Ticker;
 class wxFileDialog;
 class wxMessageDialog;
@@ -23,6 +24,10 @@ struct RecordedBox {
     std::optional<std::string> shown_text;  // UTF-8, as the native box holds it
     std::optional<std::string> shown_secondary_text;
     bool shown_as_markup = false;  // the box parsed the text (markup, mnemonics)
+    // A message too long for the system's box comes in the program's own.
+    bool long_box = false;
+    std::size_t rows = 0;     // of the long box's text, as wrapped
+    bool scrolls = false;     // the long box's text has more rows than it shows
 };
 
 // Why a test cannot tell here whether a box showed its text as it is.
@@ -38,7 +43,8 @@ struct RecordedChooser {
 
 // Answers every modal dialog and records it. Message boxes are answered with
 // OK without being shown, unless `show_boxes` is set: then each is shown, read
-// back from the system and closed with OK. A file chooser is shown and handed to
+// back from the system (the long box: from its view, once it is on the screen)
+// and closed with its OK button. A file chooser is shown and handed to
 // `drive_chooser`, which is called again and again while it shows until it
 // returns false; without it, the chooser is cancelled unseen.
 class DialogRecorder : public wxModalDialogHook {
@@ -61,6 +67,7 @@ protected:
 
 private:
     int enterBox(wxMessageDialog& box);
+    int enterLongBox(LongMessageBox& box);
     int enterChooser(wxFileDialog& chooser);
 
     wxDialog* showing_ = nullptr;  // wxGTK's file dialog passes the hooks twice

@@ -33,6 +33,9 @@ void pressOk(wxMessageDialog& box);
 // Where the shown box is on the screen, with its frame.
 std::optional<wxRect> screenExtents(wxMessageDialog& box);
 
+// Whether a window is on the screen (mapped, visible).
+bool isOnScreen(const wxWindow& window);
+
 // Where a window is on the screen, with the window manager's frame.
 std::optional<wxRect> screenExtents(const wxWindow& window);
 

@@ -31,6 +31,7 @@ struct GdkRectangle {
     int x, y, width, height;
 };
 using GetFrameExtents = void(void*, GdkRectangle*);
+using IsMapped = int(void*);
 
 // GtkResponseType values.
 constexpr int response_accept = -3;
@@ -86,6 +87,11 @@ void pressOk(wxMessageDialog& box) {
 
 std::optional<wxRect> screenExtents(wxMessageDialog& box) {
     return frameExtents(shownWidget(box));
+}
+
+bool isOnScreen(const wxWindow& window) {
+    void* widget = window.GetHandle();
+    return widget && lookUp<IsMapped>("gtk_widget_get_mapped")(widget) != 0;
 }
 
 std::optional<wxRect> screenExtents(const wxWindow& window) {

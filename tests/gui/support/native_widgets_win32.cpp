@@ -116,6 +116,10 @@ std::optional<wxRect> screenExtents(wxMessageDialog& box) {
     return rectOf(shownDialog(box.GetTitle()));
 }
 
+bool isOnScreen(const wxWindow& window) {
+    return IsWindowVisible(window.GetHWND()) != 0;
+}
+
 std::optional<wxRect> screenExtents(const wxWindow& window) {
     return rectOf(window.GetHWND());
 }

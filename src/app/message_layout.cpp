@@ -1,0 +1,71 @@
+#include "app/message_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+std::size_t columnsOf(wxUniChar character) {
+    return character.GetValue() >= 0x1100 ? 2 : 1;
+}
+
+}  // namespace
+
+std::size_t wrappedLineCount(const wxString& message, std::size_t columns, std::size_t most) {
+    if (message.empty()) return 1;
+    std::size_t lines = 1;
+    std::size_t column = 0;
+    for (wxString::const_iterator at = message.begin(); at != message.end() && lines <= most; ++at) {
+        if (*at == L'\n') {
+            ++lines;
+            column = 0;
+            continue;
+        }
+        const std::size_t width = columnsOf(*at);
+        if (column + width > columns) {
+            ++lines;
+            column = 0;
+        }
+        column += width;
+    }
+    return lines;
+}
+
+bool fitsMessageBox(const wxString& message, int display_height, int line_height) {
+    const std::size_t room = static_cast<std::size_t>(std::max(1, display_height / 2 / std::max(1, line_height)));
+    return wrappedLineCount(message, message_box_columns, room) <= room;
+}
+
+std::vector<std::size_t> wrapRows(const wxString& text, std::size_t columns) {
+    std::vector<std::size_t> starts{0};
+    const std::size_t length = text.length();
+    std::size_t column = 0;
+    std::size_t after_blank = 0;  // where the row would break at its last blank; 0 for none
+    for (std::size_t at = 0; at < length; ++at) {
+        const wxUniChar character = text[at];
+        if (character == L'\n') {
+            starts.push_back(at + 1);
+            column = 0;
+            after_blank = 0;
+            continue;
+        }
+        const std::size_t width = columnsOf(character);
+        if (character == L' ' && column + width > columns) {
+            // A blank at a row's end takes no room there.
+            starts.push_back(at + 1);
+            column = 0;
+            after_blank = 0;
+            continue;
+        }
+        if (column + width > columns && column > 0) {
+            const std::size_t start = after_blank > starts.back() ? after_blank : at;
+            starts.push_back(start);
+            column = 0;
+            for (std::size_t in_row = start; in_row < at; ++in_row) column += columnsOf(text[in_row]);
+            after_blank = 0;
+        }
+        column += width;
+        if (character == L' ') after_blank = at + 1;
+    }
+    if (starts.size() > 1 && starts.back() == length) starts.pop_back();
+    return starts;
+}

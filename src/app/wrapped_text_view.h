@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <wx/vlbox.h>
+
+// A long text, read-only, as rows wrapped at blanks to a width in pixels.
+// Only the rows on the screen are drawn, so a text of millions of characters
+// shows at once. Rows are selected as in a list (a click, Shift with a click
+// or the arrows, Ctrl+A); Ctrl+C and the context menu copy the selected rows
+// as the text holds them, blanks and line ends included.
+class WrappedTextView : public wxVListBox {
+public:
+    WrappedTextView(wxWindow* parent, const wxString& text, int width);
+
+    const wxString& text() const noexcept { return text_; }
+    // Row `row` as it is drawn: without the blank or LF it ends in.
+    wxString rowText(std::size_t row) const;
+    // The text of the selected rows, in order.
+    wxString selectedText() const;
+    // How many rows fit in the view at once.
+    std::size_t visibleRows() const;
+
+protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const override;
+    wxCoord OnMeasureItem(size_t row) const override;
+
+private:
+    void copySelection();
+    void onKey(wxKeyEvent& event);
+    void onContextMenu(wxContextMenuEvent& event);
+
+    wxString text_;
+    std::vector<std::size_t> row_starts_;
+    wxCoord row_height_ = 0;
+};
