@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "engine/line_list.h"
+#include "engine/progress.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -40,14 +41,16 @@ public:
     void dialog(const wxString& message, wxWindow* this_text, const wxString& caption);
 
     // The engine: text is UTF-8 throughout; no window member is touched.
-    // An absent encoding name stands for the locale's encoding.
-    static std::optional<std::string> getCoding(const std::filesystem::path& fn);
-    static LineList getContent(const std::filesystem::path& fn,
-                               const std::optional<std::string>& coding);
+    // An absent encoding name stands for the locale's encoding. Each reports
+    // to `progress` between the pieces of its work.
+    static std::optional<std::string> getCoding(const std::filesystem::path& fn,
+                                                Progress& progress = Progress::none());
+    static LineList getContent(const std::filesystem::path& fn, const std::optional<std::string>& coding,
+                               Progress& progress = Progress::none());
     static LineReplacement replaceInLines(LineList& content, std::string_view search,
-                                          std::string_view replacement);
+                                          std::string_view replacement, Progress& progress = Progress::none());
     static void writeFile(const std::filesystem::path& fn, const LineList& content,
-                          const std::optional<std::string>& coding);
+                          const std::optional<std::string>& coding, Progress& progress = Progress::none());
 
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls

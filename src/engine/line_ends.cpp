@@ -1,24 +1,32 @@
 #include "engine/line_ends.h"
 
+#include <algorithm>
 #include <cstring>
 
-void normaliseLineEnds(FileText& text) {
+void normaliseLineEnds(FileText& text, Progress& progress) {
+    constexpr std::size_t piece = 4 * 1024 * 1024;
     char* const data = text.data();
     const std::size_t size = text.size();
-    const void* first_cr = std::memchr(data, '\r', size);
-    if (!first_cr) return;
-    std::size_t write = static_cast<const char*>(first_cr) - data;
-    std::size_t read = write;
+    std::size_t write = 0;
+    std::size_t read = 0;
+    std::size_t reported = 0;
     while (read < size) {
-        // data[read] is a CR: it ends a line, together with an LF behind it.
+        if (read - reported >= piece) {
+            progress.advance(Progress::Stage::decoding, size, size);
+            reported = read;
+        }
+        // Up to the next CR within this piece, moved to where the text has got to.
+        const std::size_t piece_end = std::min(size, read + piece);
+        const void* cr = std::memchr(data + read, '\r', piece_end - read);
+        const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : piece_end;
+        if (write != read) std::memmove(data + write, data + read, end - read);
+        write += end - read;
+        read = end;
+        if (!cr) continue;
+        // A CR ends a line, together with an LF behind it.
         data[write++] = '\n';
         ++read;
         if (read < size && data[read] == '\n') ++read;
-        const void* next_cr = std::memchr(data + read, '\r', size - read);
-        const std::size_t end = next_cr ? static_cast<const char*>(next_cr) - data : size;
-        std::memmove(data + write, data + read, end - read);
-        write += end - read;
-        read = end;
     }
     text.resize(write);
 }

@@ -1,24 +1,56 @@
 #include "engine/line_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
-LineList::LineList(FileText text)
+namespace {
+
+constexpr std::size_t piece_size = 4 * 1024 * 1024;
+
+// The LFs in `text`, a piece at a time.
+std::size_t countLineFeeds(std::string_view text, Progress& progress) {
+    std::size_t count = 0;
+    for (std::size_t from = 0; from < text.size(); from += piece_size) {
+        progress.advance(Progress::Stage::decoding, text.size(), text.size());
+        const std::string_view piece = text.substr(from, piece_size);
+        for (const char* at = piece.data();
+             (at = static_cast<const char*>(std::memchr(at, '\n', piece.data() + piece.size() - at))); ++at) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+LineList::LineList(FileText text, Progress& progress)
     : text_(std::move(text)), byte_order_mark_(std::string_view(text_).starts_with(byte_order_mark)) {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
     // Counting first costs one more scan but spares the growing vector's
     // copies, which on a large file cost more.
-    std::size_t count = 0;
-    for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', data + size - at))); ++at) ++count;
-    lines_.reserve(count + 1);
+    lines_.reserve(countLineFeeds(text_, progress) + 1);
     // The mark stays in the buffer, outside every line.
     std::size_t begin = byte_order_mark_ ? byte_order_mark.size() : 0;
+    std::size_t next_report = begin + piece_size;
     while (begin < size) {
-        const void* lf = std::memchr(data + begin, '\n', size - begin);
-        const std::size_t end = lf ? static_cast<const char*>(lf) - data + 1 : size;
-        lines_.push_back({begin, end - begin});
-        begin = end;
+        if (begin >= next_report) {
+            progress.advance(Progress::Stage::decoding, size, size);
+            next_report = begin + piece_size;
+        }
+        const void* lf = std::memchr(data + begin, '\n', std::min(size, next_report) - begin);
+        const std::size_t end = lf ? static_cast<const char*>(lf) - data + 1 : std::min(size, next_report);
+        if (lf || end == size) {
+            lines_.push_back({begin, end - begin});
+            begin = end;
+        } else {
+            // A line that goes on past this piece.
+            const void* rest = std::memchr(data + end, '\n', size - end);
+            const std::size_t line_end = rest ? static_cast<const char*>(rest) - data + 1 : size;
+            lines_.push_back({begin, line_end - begin});
+            begin = line_end;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/large_buffer.h"
+#include "engine/progress.h"
 
 // A file's decoded UTF-8 text as an ordered list of lines, each ending in its
 // one LF except possibly the last. The lines are views into one buffer, so a
@@ -22,8 +23,9 @@ public:
     static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
     LineList() = default;
-    // Cuts `text`, whose line ends are already single LFs, after every LF.
-    explicit LineList(FileText text);
+    // Cuts `text`, whose line ends are already single LFs, after every LF,
+    // in pieces of a few MiB, reporting the end of decoding between them.
+    explicit LineList(FileText text, Progress& progress = Progress::none());
     explicit LineList(std::string_view text) : LineList(FileText(text)) {}
 
     bool hasByteOrderMark() const noexcept { return byte_order_mark_; }
@@ -33,7 +35,9 @@ public:
     void replace(std::size_t index, std::string_view text);
 
     // Hands `write(piece, first_line)` the lines' whole text in order, in
-    // pieces that are runs of consecutive lines lying side by side in storage.
+    // pieces that are runs of consecutive lines lying side by side in storage,
+    // of at most run_piece_size bytes unless one line is longer.
+    static constexpr std::size_t run_piece_size = 4 * 1024 * 1024;
     template <typename Write>
     void forEachRun(Write&& write) const;
 
@@ -70,7 +74,7 @@ void LineList::forEachRun(Write&& write) const {
         } else {
             std::size_t end = lines_[index].begin + lines_[index].length;
             ++index;
-            while (index < lines_.size() && lines_[index].begin == end) {
+            while (index < lines_.size() && lines_[index].begin == end && end - lines_[first].begin < run_piece_size) {
                 end += lines_[index].length;
                 ++index;
             }

@@ -66,12 +66,13 @@ private:
 };
 
 // decodeToUtf8 for an encoding that a table decodes.
-FileText decodeByTable(InputFile& file, const std::string& encoding, const DecodeTable& table) {
+FileText decodeByTable(InputFile& file, const std::string& encoding, const DecodeTable& table, Progress& progress) {
     DecodedText text(file);
     std::vector<char> piece(read_piece_size);
     std::size_t held = 0;           // a lead byte left from the last piece
     std::uint64_t piece_offset = 0;  // where in the file piece[0] came from
     for (;;) {
+        progress.advance(Progress::Stage::decoding, piece_offset, file.size());
         const std::size_t got = file.read(piece.data() + held, piece.size() - held);
         const std::size_t size = held + got;
         const auto [read, end] = table.decode({piece.data(), size}, text.room(3 * size + 8, piece_offset));
@@ -92,22 +93,23 @@ FileText decodeByTable(InputFile& file, const std::string& encoding, const Decod
 
 }  // namespace
 
-FileText readUtf8Text(InputFile& file, const std::string& encoding) {
+FileText readUtf8Text(InputFile& file, const std::string& encoding, Progress& progress) {
     FileText text;
     reserveTotal(text, file.size() + 1, file.path());
-    while (file.appendPiece(text) > 0) {
-    }
-    if (const auto offset = firstInvalidUtf8(text)) {
+    do {
+        progress.advance(Progress::Stage::reading, text.size(), file.size());
+    } while (file.appendPiece(text) > 0);
+    if (const auto offset = firstInvalidUtf8(text, progress, Progress::Stage::decoding)) {
         throw notValidAt(file, encoding, *offset);
     }
     return text;
 }
 
-FileText decodeToUtf8(InputFile& file, const std::string& encoding) {
+FileText decodeToUtf8(InputFile& file, const std::string& encoding, Progress& progress) {
     Converter converter(file.path(), encoding, "UTF-8");
     if (file.size() >= table_worthwhile_bytes) {
         if (const std::optional<DecodeTable> table = DecodeTable::build(converter)) {
-            return decodeByTable(file, encoding, *table);
+            return decodeByTable(file, encoding, *table, progress);
         }
     }
     DecodedText text(file);
@@ -115,6 +117,7 @@ FileText decodeToUtf8(InputFile& file, const std::string& encoding) {
     std::size_t held = 0;             // bytes at the front of `piece` not yet decoded
     std::uint64_t held_offset = 0;    // where in the file piece[0] came from
     for (;;) {
+        progress.advance(Progress::Stage::decoding, held_offset, file.size());
         const std::size_t got = file.read(piece.data() + held, piece.size() - held);
         held += got;
         const char* in = piece.data();

@@ -6,8 +6,9 @@
 #include "engine/text_encoder.h"
 #include "replace_frame.h"
 
+// Progress in lines handed to the encoder, whose bytes go to the file as they come.
 void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& content,
-                             const std::optional<std::string>& coding) {
+                             const std::optional<std::string>& coding, Progress& progress) {
     SafeReplacement replacement(fn);
     // "UTF-16"/"UTF-32" keep the byte order of the BOM that the file starts with.
     const std::string encoding = converterEncoding(coding, replacement.leadingBytes(4));
@@ -15,7 +16,17 @@ void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& co
         TextEncoder encoder(fn, encoding, platformLineEnd(), sink);
         // Encoded in the file's own encoding, the mark comes back as the bytes it was read from.
         if (content.hasByteOrderMark()) encoder.add(LineList::byte_order_mark, 0);
-        content.forEachRun([&](std::string_view run, std::size_t first_line) { encoder.add(run, first_line); });
+        std::size_t written = 0;
+        std::size_t next_report = 0;
+        content.forEachRun([&](std::string_view run, std::size_t first_line) {
+            if (written >= next_report) {
+                progress.advance(Progress::Stage::writing, first_line, content.size());
+                next_report = written + LineList::run_piece_size;
+            }
+            written += run.size();
+            encoder.add(run, first_line);
+        });
         encoder.finish();
+        progress.advance(Progress::Stage::writing, content.size(), content.size());
     });
 }
