@@ -3,6 +3,7 @@
 #include <wx/button.h>
 
 #include "app/file_list.h"
+#include "app/run_progress.h"
 #include "replace_frame.h"
 
 namespace {
@@ -34,13 +35,14 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         const std::filesystem::path fn = toPath(file_name);
         wxString report;
         {
-            // The file's text goes before the report shows.
-            const std::optional<std::string> coding = getCoding(fn);
-            LineList content = getContent(fn, coding);
-            const LineReplacement found = replaceInLines(content, search, replacement);
+            // The progress window, and the file's text, go before the report shows.
+            RunProgress progress(*this, file_name);
+            const std::optional<std::string> coding = getCoding(fn, progress);
+            LineList content = getContent(fn, coding, progress);
+            const LineReplacement found = replaceInLines(content, search, replacement, progress);
 
             if (found.count > 0) {
-                writeFile(fn, content, coding);
+                writeFile(fn, content, coding, progress);
                 const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
                 const wxString lines = joinedLineNumbers(found.line_number);
                 if (inst_code.empty()) {

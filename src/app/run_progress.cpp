@@ -1,0 +1,59 @@
+#include "app/run_progress.h"
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include "app/progress_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Well within the 0.2 s after which a window seems to hang.
+constexpr auto turn_every = 50ms;
+// A shorter turn shows no window.
+constexpr auto window_after = 500ms;
+
+}  // namespace
+
+RunProgress::RunProgress(wxWindow& frame, const wxString& file_name)
+    : frame_(frame), file_name_(file_name), started_(Clock::now()), last_turn_(started_) {}
+
+RunProgress::~RunProgress() {
+    if (!window_) return;
+    window_->Hide();
+    disabler_.reset();
+    window_->Destroy();
+}
+
+void RunProgress::advance(Stage stage, std::uint64_t done, std::uint64_t total) {
+    stage_ = stage;
+    done_ = done;
+    total_ = total;
+    const Clock::time_point now = Clock::now();
+    if (now - last_turn_ < turn_every) return;
+    if (!window_ && now - started_ >= window_after) showWindow();
+    if (window_) window_->show(stage_, done_, total_);
+    turnEventLoop();
+    last_turn_ = Clock::now();
+}
+
+void RunProgress::showWindow() {
+    window_ = new ProgressWindow(&frame_, file_name_);
+    disabler_ = std::make_unique<wxWindowDisabler>(window_);
+    window_->Show();
+}
+
+void RunProgress::turnEventLoop() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        // A run started before any loop runs (as a test may start one).
+        if (!own_loop_) own_loop_.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = own_loop_.get();
+    }
+    if (loop->IsYielding()) return;
+    // Until the frame is disabled, the user's input waits for the run's end.
+    loop->YieldFor(window_ ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+}
