@@ -8,6 +8,7 @@ class WrappedTextView;
 // A message too long for the system's message box: the same caption and one
 // "確定" button, with the text in a read-only view that scrolls and whose rows
 // can be selected and copied. It takes three fifths of the display each way.
+// The message is not copied: it must outlive the box.
 class LongMessageBox : public wxDialog {
 public:
     LongMessageBox(wxWindow* parent, const wxString& message, const wxString& caption);

@@ -9,7 +9,8 @@
 // Only the rows on the screen are drawn, so a text of millions of characters
 // shows at once. Rows are selected as in a list (a click, Shift with a click
 // or the arrows, Ctrl+A); Ctrl+C and the context menu copy the selected rows
-// as the text holds them, blanks and line ends included.
+// as the text holds them, blanks and line ends included. The text is not
+// copied (it may be hundreds of MiB): it must outlive the view.
 class WrappedTextView : public wxVListBox {
 public:
     WrappedTextView(wxWindow* parent, const wxString& text, int width);
@@ -31,7 +32,7 @@ private:
     void onKey(wxKeyEvent& event);
     void onContextMenu(wxContextMenuEvent& event);
 
-    wxString text_;
+    const wxString& text_;
     std::vector<std::size_t> row_starts_;
     wxCoord row_height_ = 0;
 };

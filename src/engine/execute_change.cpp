@@ -8,17 +8,21 @@
 
 namespace {
 
-// Millions of numbers: joined as bytes first, then widened once.
-wxString joinedLineNumbers(const std::vector<std::string>& line_number) {
+// Appends the numbers with one blank between neighbours. They may be
+// millions: the caller reserves room, nothing is copied twice, and the
+// window's events are handled in between, the file being written by then.
+void appendLineNumbers(wxString& text, const std::vector<std::string>& line_number, Progress& progress) {
+    for (std::size_t i = 0; i < line_number.size(); ++i) {
+        if (i % (64 * 1024) == 0) progress.advance(Progress::Stage::writing, 1, 1);
+        if (i > 0) text += L' ';
+        for (const char digit : line_number[i]) text += wxUniChar(digit);
+    }
+}
+
+std::size_t lengthOfLineNumbers(const std::vector<std::string>& line_number) {
     std::size_t length = line_number.size();
     for (const std::string& number : line_number) length += number.size();
-    std::string text;
-    text.reserve(length);
-    for (const std::string& number : line_number) {
-        if (!text.empty()) text += ' ';
-        text += number;
-    }
-    return wxString::FromAscii(text.data(), text.size());
+    return length;
 }
 
 }  // namespace
@@ -44,14 +48,18 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
             if (found.count > 0) {
                 writeFile(fn, content, coding, progress);
                 const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
-                const wxString lines = joinedLineNumbers(found.line_number);
+                // Reserved with room to spare for the fixed words.
+                report.reserve(file_name.length() + source_code.length() + inst_code.length() + count.length() +
+                               lengthOfLineNumbers(found.line_number) + 64);
                 if (inst_code.empty()) {
-                    report = L"刪除完成\uFF0C在 " + file_name + L" 刪掉了 " + source_code + L" 共 " + count +
-                             L" 個 分別出現在第 " + lines + L" 行";
+                    report << L"刪除完成\uFF0C在 " << file_name << L" 刪掉了 " << source_code << L" 共 " << count
+                           << L" 個 分別出現在第 ";
                 } else {
-                    report = L"取代完成\uFF0C在 " + file_name + L" 將 " + source_code + L" 取代成 " + inst_code +
-                             L" 共 " + count + L" 個 分別出現在第 " + lines + L" 行";
+                    report << L"取代完成\uFF0C在 " << file_name << L" 將 " << source_code << L" 取代成 " << inst_code
+                           << L" 共 " << count << L" 個 分別出現在第 ";
                 }
+                appendLineNumbers(report, found.line_number, progress);
+                report << L" 行";
             } else {
                 report = L"檔案 " + file_name + L" 沒有任何 " + source_code;
             }
