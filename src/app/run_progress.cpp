@@ -1,5 +1,7 @@
 #include "app/run_progress.h"
 
+#include <optional>
+
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -47,11 +49,14 @@ void RunProgress::showWindow() {
 }
 
 void RunProgress::turnEventLoop() {
+    // A run started before any loop runs (as a test may start one) gets one of
+    // its own, active while it turns: wxMSW dispatches only through the active loop.
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::optional<wxEventLoopActivator> activated;
     if (!loop) {
-        // A run started before any loop runs (as a test may start one).
         if (!own_loop_) own_loop_.reset(wxTheApp->GetTraits()->CreateEventLoop());
         loop = own_loop_.get();
+        activated.emplace(loop);
     }
     if (loop->IsYielding()) return;
     // Until the frame is disabled, the user's input waits for the run's end.
