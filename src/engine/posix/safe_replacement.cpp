@@ -184,8 +184,26 @@ FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const
     return FileError(file_, FileError::Kind::cannot_write, std::move(details));
 }
 
+// The disk starts on each piece as soon as it is written, and the piece
+// before it is waited for: the sync at the end has little left to do, and no
+// single wait is long. Failures show in that sync.
 void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& produce) const {
-    produce([&](std::string_view bytes) { writeAll(fd, bytes, file_, name); });
+    constexpr off_t write_back_piece = 8 * 1024 * 1024;
+    off_t written = 0;
+    off_t started = 0;       // where the piece not yet handed to the disk begins
+    off_t previous = -1;     // where the piece handed over before it begins
+    produce([&](std::string_view bytes) {
+        writeAll(fd, bytes, file_, name);
+        written += static_cast<off_t>(bytes.size());
+        if (written - started < write_back_piece) return;
+        ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+        if (previous >= 0) {
+            ::sync_file_range(fd, previous, started - previous,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+        previous = started;
+        started = written;
+    });
 }
 
 void SafeReplacement::restore(int backup_fd) const {
