@@ -1,10 +1,13 @@
 // Takes the pictures in docs/: the window as the program opens it, one file
-// report, and the message of a run that stops at a file it cannot decode.
+// report, the message of a run that stops at a file it cannot decode, and a
+// long run: its progress window and its report of a million line numbers.
 // Runs under scripts/with-display (see scripts/screenshot).
 #include <clocale>
 #include <wx/utils.h>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -13,6 +16,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "app/long_message_box.h"
+#include "app/progress_window.h"
 #include "app/replace_app.h"
 #include "support/event_loop.h"
 #include "support/files.h"
@@ -33,6 +38,7 @@ public:
 
 protected:
     int Enter(wxDialog* dialog) override {
+        if (auto* long_box = dynamic_cast<LongMessageBox*>(dialog)) return enterLongBox(*long_box);
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         if (!box) return wxID_CANCEL;
         const auto drawn = std::chrono::steady_clock::now() + 800ms;
@@ -49,6 +55,21 @@ protected:
         return wxID_NONE;
     }
     void Exit(wxDialog*) override { ticker_.reset(); }
+
+    int enterLongBox(LongMessageBox& box) {
+        const auto drawn = std::chrono::steady_clock::now() + 800ms;
+        ticker_ = std::make_unique<Ticker>(50ms, [this, &box, drawn] {
+            if (!native::isOnScreen(box) || std::chrono::steady_clock::now() < drawn) return true;
+            if (!files.empty()) {
+                const auto extents = native::screenExtents(static_cast<const wxWindow&>(box));
+                if (!files.front().empty() && extents && saveScreen(*extents, files.front())) ++saved;
+                files.erase(files.begin());
+            }
+            box.EndModal(wxID_OK);
+            return false;
+        });
+        return wxID_NONE;
+    }
 
 private:
     std::unique_ptr<Ticker> ticker_;
@@ -94,6 +115,28 @@ int main(int argc, char** argv) {
         controls.filenameText()->SetValue(L"會議紀錄.txt,舊檔.txt,說明.txt");
         native::click(*controls.sendButton());
         all_saved = all_saved && photographer.saved == 2;
+
+        // A long run: its progress window once drawn, then its report.
+        std::string lines;
+        for (int i = 0; i < 3'000'000; ++i) lines += "會議紀錄的一行，舊名稱 the minutes of a meeting, line by line\n";
+        writeBytes(dir.path() / pathOf("年度會議紀錄.txt"), lines);
+        photographer.files = {folder / "long-report.png"};
+        bool progress_saved = false;
+        std::optional<std::chrono::steady_clock::time_point> progress_seen;
+        Ticker progress_photographer(20ms, [&] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* progress = dynamic_cast<ProgressWindow*>(window);
+                if (!progress || !progress->IsShown() || progress_saved) continue;
+                if (!progress_seen) progress_seen = std::chrono::steady_clock::now();
+                if (std::chrono::steady_clock::now() - *progress_seen < 300ms || progress->percent() < 30) continue;
+                const auto extents = native::screenExtents(*progress);
+                progress_saved = extents && saveScreen(*extents, folder / "progress-window.png");
+            }
+            return !progress_saved;
+        });
+        controls.filenameText()->SetValue(L"年度會議紀錄.txt");
+        native::click(*controls.sendButton());
+        all_saved = all_saved && progress_saved && photographer.saved == 3;
     }
     wxEntryCleanup();
     return all_saved ? 0 : 1;
