@@ -59,6 +59,8 @@ wxString whatWentWrong(const FileError& error) {
     }
     case FileError::Kind::cannot_write:
         return L"無法寫入這個檔案" + systemReason(details) + L"。";
+    case FileError::Kind::copy_left_behind:
+        return L"這個檔案已經寫入新的內容，但無法刪除原本內容的備份" + systemReason(details) + L"。";
     }
     return L"處理這個檔案時發生錯誤。";
 }
@@ -72,10 +74,12 @@ wxString failureMessage(std::exception_ptr failure) {
         if (!failure) throw 0;
         std::rethrow_exception(failure);
     } catch (const FileError& error) {
-        const wxString outcome = error.details().kept_backup.empty()
-                                     ? wxString(left_alone)
-                                     : L"這個檔案沒能還原，原本的內容保存在 " + displayName(error.details().kept_backup) +
-                                           L"；清單中在它之後的檔案都沒有處理。";
+        const std::filesystem::path& kept = error.details().kept_backup;
+        const wxString outcome =
+            error.kind() == FileError::Kind::copy_left_behind
+                ? L"備份留在 " + displayName(kept) + L"；清單中在它之後的檔案都沒有處理。"
+            : kept.empty() ? wxString(left_alone)
+                           : L"這個檔案沒能還原，原本的內容保存在 " + displayName(kept) + L"；清單中在它之後的檔案都沒有處理。";
         return L"無法處理檔案 " + displayName(error.file()) + L"：\n" + whatWentWrong(error) + L"\n" + outcome;
     } catch (const std::exception& error) {
         return L"處理檔案時發生未預期的錯誤：\n" + fromBytes(error.what()) + L"\n" +

@@ -14,6 +14,7 @@ const char* describe(FileError::Kind kind) {
     case FileError::Kind::invalid_bytes: return "invalid bytes";
     case FileError::Kind::unencodable_character: return "character cannot be encoded";
     case FileError::Kind::cannot_write: return "cannot write";
+    case FileError::Kind::copy_left_behind: return "rewritten, but the copy of its former content is left behind";
     }
     return "failed";
 }

@@ -21,6 +21,8 @@ public:
         invalid_bytes,          // bytes not valid in the encoding (byte_offset set)
         unencodable_character,  // a character the encoding lacks (line, character set)
         cannot_write,           // opening, writing, syncing or renaming failed
+        copy_left_behind,       // the new content is in place, but a copy of the former
+                                // content could not be removed (kept_backup names it)
     };
 
     struct Details {
@@ -29,7 +31,8 @@ public:
         std::optional<std::uint64_t> byte_offset{};
         std::optional<std::uint64_t> line{};      // counted from 1
         std::optional<char32_t> character{};
-        // Set when a failed write could not put the former content back: it is here.
+        // Set when a failed write could not put the former content back, or
+        // when its copy could not be removed: it is here.
         std::filesystem::path kept_backup{};
     };
 

@@ -52,6 +52,17 @@ TEST(FailureMessage, SaysWhereTheFormerContentIsWhenItCouldNotBePutBack) {
               L"這個檔案沒能還原，原本的內容保存在 /data/.a.txt.backup-Xy12；清單中在它之後的檔案都沒有處理。");
 }
 
+// The file has its new content: the box must say so, and where the copy is left.
+TEST(FailureMessage, SaysThatTheFileIsRewrittenWhenOnlyTheCopyOfItsFormerContentIsLeft) {
+    const FileError error("/data/a.txt", Kind::copy_left_behind,
+                          {.cause = "removing /data/.a.txt.former-xy12: Permission denied",
+                           .kept_backup = "/data/.a.txt.former-xy12"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
+              L"無法處理檔案 /data/a.txt：\n這個檔案已經寫入新的內容，但無法刪除原本內容的備份"
+              L"（系統的說明：removing /data/.a.txt.former-xy12: Permission denied）。\n"
+              L"備份留在 /data/.a.txt.former-xy12；清單中在它之後的檔案都沒有處理。");
+}
+
 TEST(FailureMessage, AnyOtherExceptionStillGivesAMessage) {
     EXPECT_EQ(failureMessage(std::make_exception_ptr(std::runtime_error("out of range"))),
               L"處理檔案時發生未預期的錯誤：\nout of range\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。");
