@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -23,11 +24,7 @@ int usage(const char* message) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setlocale(LC_CTYPE, "");
-    const std::vector<std::string> arguments = utf8Arguments(argc, argv);
+int run(const std::vector<std::string>& arguments) {
     if (arguments.size() != 4) return usage("three arguments are needed; an empty replacement deletes the search text");
     const std::filesystem::path fn = std::u8string(arguments[1].begin(), arguments[1].end());
     const std::string_view search = arguments[2];
@@ -49,6 +46,13 @@ int main(int argc, char** argv) {
     } catch (const FileError& error) {
         std::cerr << error.what() << '\n';
         return 1;
+    } catch (const std::exception& error) {
+        // Out of memory among others: a failure at this file, as in the window.
+        std::cerr << utf8Name(fn) << ": failed: " << error.what() << '\n';
+        return 1;
+    } catch (...) {
+        std::cerr << utf8Name(fn) << ": failed\n";
+        return 1;
     }
     // A report that did not reach its reader is a failed run, whatever the file got.
     if (!std::cout) {
@@ -58,4 +62,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    try {
+        const CommandLine command_line(argc, argv);
+        return run(command_line.arguments());
+    } catch (const std::exception& error) {
+        std::cerr << "replace-file: " << error.what() << '\n';
+        return 1;
+    }
 }

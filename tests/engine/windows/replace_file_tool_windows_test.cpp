@@ -19,12 +19,14 @@ struct ToolRun {
     std::string output;  // standard output and error together, without CRs
 };
 
-// The tool beside the build's top folder: tests/engine/engine_tests.exe -> replace-file.exe.
-fs::path toolPath() {
+// The build's top folder: tests/engine/engine_tests.exe -> the folder of replace-file.exe.
+fs::path buildFolder() {
     std::wstring module(MAX_PATH, L'\0');
     module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
-    return fs::path(module).parent_path().parent_path().parent_path() / "replace-file.exe";
+    return fs::path(module).parent_path().parent_path().parent_path();
 }
+
+fs::path toolPath() { return buildFolder() / "replace-file.exe"; }
 
 ToolRun runTool(const std::wstring& arguments, const fs::path& folder) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -82,6 +84,49 @@ TEST(ReplaceFileToolWindows, FailureNamesTheFileInUtf8) {
     const ToolRun run = runTool(toWide("缺少的檔案-한.txt a b"), dir.path());
     EXPECT_EQ(run.exit_code, 1u);
     EXPECT_NE(run.output.find("缺少的檔案-한.txt: cannot open"), std::string::npos) << run.output;
+}
+
+TEST(ReplaceFileToolWindows, NameInTheLongForm) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    writeBytes(file, "one\n");
+    const ToolRun run = runTool(L"\"\\\\?\\" + file.wstring() + L"\" one ONE", dir.path());
+    EXPECT_EQ(run.exit_code, 0u) << run.output;
+    EXPECT_EQ(readBytes(file), "ONE\r\n");
+    EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
+}
+
+// The console is the user's: it shows UTF-8 while the tool runs, and its own page afterwards.
+TEST(ReplaceFileToolWindows, ConsoleGetsItsOutputCodePageBack) {
+    const UINT own = GetConsoleOutputCP();
+    if (own == 0) GTEST_SKIP() << "this test runs without a console";
+    const UINT before = own == 437 ? 850 : 437;
+    ASSERT_TRUE(SetConsoleOutputCP(before));
+    TempDir dir;
+    writeBytes(dir / "a.txt", "one\n");
+    const ToolRun run = runTool(L"a.txt one ONE", dir.path());
+    const UINT after = GetConsoleOutputCP();
+    SetConsoleOutputCP(own);
+    EXPECT_EQ(run.exit_code, 0u) << run.output;
+    EXPECT_EQ(after, before);
+}
+
+// Without longPathAware the system cuts names at MAX_PATH before the
+// programs see them, in every call that takes no \\?\ form.
+TEST(ReplaceFileToolWindows, BothProgramsDeclareLongNames) {
+    for (const char* program : {"replace-file.exe", "replace-content.exe"}) {
+        SCOPED_TRACE(program);
+        const fs::path path = buildFolder() / program;
+        const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr) << GetLastError();
+        const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+        ASSERT_NE(found, nullptr);
+        const char* const text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        const std::string manifest(text, SizeofResource(module, found));
+        EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
+                  std::string::npos) << manifest;
+        FreeLibrary(module);
+    }
 }
 
 }  // namespace
