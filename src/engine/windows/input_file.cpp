@@ -9,6 +9,7 @@
 
 #include "engine/file_error.h"
 #include "system_error.h"
+#include "system_path.h"
 
 namespace {
 
@@ -19,12 +20,13 @@ FileError failure(const std::filesystem::path& file, FileError::Kind kind, DWORD
 }  // namespace
 
 InputFile::InputFile(std::filesystem::path file) : path_(std::move(file)) {
-    const DWORD attributes = GetFileAttributesW(path_.c_str());
+    const std::filesystem::path whole = wholeName(path_);
+    const DWORD attributes = GetFileAttributesW(whole.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         throw FileError::fromErrno(path_, FileError::Kind::cannot_open, EISDIR);
     }
     // Others may go on reading, writing and even renaming it meanwhile, as on other systems.
-    fd_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    fd_ = NativeFile(CreateFileW(whole.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!fd_) throw failure(path_, FileError::Kind::cannot_open, GetLastError());
     if (GetFileType(fd_.get()) != FILE_TYPE_DISK) {

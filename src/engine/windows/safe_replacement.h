@@ -1,22 +1,31 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/file_error.h"
+#include "native_file.h"
+
 // Replaces the whole content of one file so that a failure at any step leaves
-// its former content: a new file beside it takes its place, keeping its
-// attributes, security, streams and creation time.
+// its former content. The file behind any symbolic links and junctions gets
+// the content, under the name its folder holds: a new file beside it takes its
+// place, keeping its attributes, security, streams and creation time; a file
+// with several hard links, which a new file would part, is rewritten in place
+// behind a backup copy.
 class SafeReplacement {
 public:
     using Sink = std::function<void(std::string_view)>;
-    // Hands the new content to the sink; may throw.
+    // Hands the new content to the sink; may throw. It may run more than once
+    // and must give the same bytes each time.
     using Producer = std::function<void(const Sink&)>;
 
-    // Checks that the file may be written, so that a read-only file or one that
-    // another program holds fails here, before anything changes. A file that
-    // is gone is created anew. Throws FileError (cannot_write) naming `file`.
+    // Follows links and opens the file for writing, so that a file that may
+    // not be written (read-only, held by another program) fails here, before
+    // anything changes. A file that is gone is created anew. Throws FileError
+    // (cannot_write) naming `file`.
     explicit SafeReplacement(const std::filesystem::path& file);
 
     // The file's first bytes as it stands (empty when it is gone or unreadable).
@@ -25,7 +34,18 @@ public:
     void write(const Producer& produce);
 
 private:
+    void replaceWithNewFile(const Producer& produce);
+    void rewriteInPlace(const Producer& produce);
+    void writeInPlace(const Producer& produce);
+    // 0, or the system's error code; needs no memory beyond `buffer`.
+    unsigned long restore(void* backup, std::string& buffer) noexcept;
+    // `failure` as a FileError naming the file, with `more` added to its cause.
+    FileError withMore(const std::exception_ptr& failure, const std::string& more,
+                       const std::filesystem::path& kept_backup = {}) const;
+
     std::filesystem::path file_;    // as the user named it, for the errors
-    std::filesystem::path target_;  // the same, whole: ReplaceFileW takes no relative names
+    std::filesystem::path target_;  // the file itself, whole, as its folder spells it
+    NativeFile writable_;           // kept for a rewrite in place
     bool exists_ = false;
+    bool hard_linked_ = false;
 };

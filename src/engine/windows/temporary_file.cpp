@@ -7,6 +7,7 @@
 #include <string>
 
 #include "system_error.h"
+#include "system_path.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ std::wstring randomSuffix(std::mt19937& generator) {
 // The name's start, `.<name of beside>.<kind>-`, with room left for the suffix.
 std::wstring stemBeside(const std::filesystem::path& beside, std::string_view kind) {
     std::wstring name = beside.filename().wstring();
-    name.resize(std::min(name.size(), kept_name_units));
+    std::size_t kept = std::min(name.size(), kept_name_units);
+    // Half of a surrogate pair is no name.
+    if (kept < name.size() && IS_HIGH_SURROGATE(name[kept - 1])) --kept;
+    name.resize(kept);
     std::wstring stem = L".";
     stem += name;
     stem += L'.';
@@ -46,6 +50,8 @@ std::filesystem::path randomName(const std::filesystem::path& folder, const std:
     return folder / unique;
 }
 
+std::string shown(const std::filesystem::path& path) { return utf8Name(shownName(path)); }
+
 }  // namespace
 
 std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind) {
@@ -58,6 +64,24 @@ std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std:
     return name;
 }
 
+unsigned long removeOwnFile(const std::filesystem::path& file) noexcept {
+    constexpr int attempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (DeleteFileW(file.c_str())) return 0;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return 0;
+        if (error == ERROR_ACCESS_DENIED) {
+            const DWORD attributes = GetFileAttributesW(file.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+                continue;
+            }
+        }
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == attempts) return error;
+        Sleep(50);
+    }
+}
+
 TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
                              std::string_view kind)
     : reported_(reported) {
@@ -66,20 +90,25 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::f
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
         path_ = randomName(folder, stem, generator);
-        file_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        file_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file_) return;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS || attempt == 100) {
             path_.clear();
-            throw writeFailure(reported_, "creating a temporary file in " + utf8Name(folder), error);
+            throw writeFailure(reported_, "creating a temporary file in " + shown(folder), error);
         }
     }
 }
 
-TemporaryFile::~TemporaryFile() {
+TemporaryFile::~TemporaryFile() { discard(); }
+
+unsigned long TemporaryFile::discard() noexcept {
     file_.close();
-    if (!path_.empty()) DeleteFileW(path_.c_str());
+    if (path_.empty()) return 0;
+    const DWORD error = removeOwnFile(path_);
+    if (error == 0) path_.clear();
+    return error;
 }
 
 void TemporaryFile::write(std::string_view bytes) {
@@ -87,21 +116,29 @@ void TemporaryFile::write(std::string_view bytes) {
         DWORD written = 0;
         const auto part = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         if (!WriteFile(file_.get(), bytes.data(), part, &written, nullptr)) {
-            throw writeFailure(reported_, "writing " + utf8Name(path_), GetLastError());
+            throw writeFailure(reported_, "writing " + shown(path_), GetLastError());
         }
         bytes.remove_prefix(written);
     }
 }
 
+void TemporaryFile::flush() {
+    if (!FlushFileBuffers(file_.get())) throw writeFailure(reported_, "flushing " + shown(path_), GetLastError());
+}
+
 void TemporaryFile::flushAndClose() {
-    if (!FlushFileBuffers(file_.get())) throw writeFailure(reported_, "flushing " + utf8Name(path_), GetLastError());
-    if (const DWORD error = file_.close()) throw writeFailure(reported_, "closing " + utf8Name(path_), error);
+    flush();
+    if (const DWORD error = file_.close()) throw writeFailure(reported_, "closing " + shown(path_), error);
 }
 
 void TemporaryFile::replace(const std::filesystem::path& target, const std::filesystem::path& backup) {
     if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         path_.clear();
-        DeleteFileW(backup.c_str());
+        if (const DWORD error = removeOwnFile(backup)) {
+            throw FileError(reported_, FileError::Kind::copy_left_behind,
+                            {.cause = "removing " + shown(backup) + ": " + describeSystemError(error),
+                             .kept_backup = shownName(backup)});
+        }
         return;
     }
     const DWORD error = GetLastError();
@@ -109,10 +146,11 @@ void TemporaryFile::replace(const std::filesystem::path& target, const std::file
     // The target was renamed to the backup name, and the new file could not
     // take its place: the former content goes back under its own name.
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD restore_error = GetLastError();
         FileError::Details details = writeFailure(reported_, step, error).details();
-        details.cause += "; putting the former content back failed too (" + describeSystemError(GetLastError()) +
-                         "); it is kept in " + utf8Name(backup);
-        details.kept_backup = backup;
+        details.cause += "; putting the former content back failed too (" + describeSystemError(restore_error) +
+                         "); it is kept in " + shown(backup);
+        details.kept_backup = shownName(backup);
         throw FileError(reported_, FileError::Kind::cannot_write, std::move(details));
     }
     // Otherwise both files still have their own names.
@@ -121,7 +159,7 @@ void TemporaryFile::replace(const std::filesystem::path& target, const std::file
 
 void TemporaryFile::moveTo(const std::filesystem::path& target) {
     if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        throw writeFailure(reported_, "renaming " + utf8Name(path_) + " to " + utf8Name(target), GetLastError());
+        throw writeFailure(reported_, "renaming " + shown(path_) + " to " + shown(target), GetLastError());
     }
     path_.clear();
 }

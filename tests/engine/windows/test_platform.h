@@ -1,4 +1,4 @@
 #pragma once
 
-// The new content takes the file's place by ReplaceFileW here, links or not.
-inline constexpr bool hard_links_rewritten_in_place = false;
+// A file with a second hard link is rewritten in place behind a backup here.
+inline constexpr bool hard_links_rewritten_in_place = true;

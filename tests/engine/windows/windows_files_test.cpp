@@ -5,6 +5,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 #include "replace_frame.h"
+#include "safe_replacement.h"
 #include "test_files.h"
 
 namespace {
@@ -30,6 +34,15 @@ LineReplacement replaceIn(const fs::path& file, const std::string& search, const
     const LineReplacement result = ReplaceFrame::replaceInLines(content, search, replacement);
     if (result.count > 0) ReplaceFrame::writeFile(file, content, coding);
     return result;
+}
+
+// `link` -> `target` (relative to the link's folder), or false where this
+// system makes no such link for this user (Wine's CreateSymbolicLinkW makes
+// nothing).
+bool makeSymbolicLink(const fs::path& target, const fs::path& link, bool folder) {
+    const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) &&
+           GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 FileError::Kind writeFailureKind(const fs::path& file, const std::optional<std::string>& coding, std::string text,
@@ -109,6 +122,68 @@ TEST(WindowsFailures, FileHeldOpenWithoutSharingKeepsItsContent) {
     EXPECT_EQ(readBytes(file), "former\n");
 }
 
+// The first name in `folder` that starts with `start`.
+fs::path nameStartingWith(const fs::path& folder, const std::wstring& start) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().wstring().starts_with(start)) return entry.path();
+    }
+    return {};
+}
+
+// A copy of the former content or an unfinished new file that cannot be
+// deleted at once is removed after all, or the failure names it; it is never
+// left behind while the write counts as done.
+TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> meanwhile;  // while the new content is written
+    };
+    HANDLE held = INVALID_HANDLE_VALUE;
+    const Case cases[] = {
+        {"the file made read-only, which its former content keeps",
+         [](const fs::path& dir) { SetFileAttributesW((dir / "target.txt").c_str(), FILE_ATTRIBUTE_READONLY); }},
+        {"the unfinished new file made read-only before the write fails",
+         [](const fs::path& dir) {
+             SetFileAttributesW(nameStartingWith(dir, L".target.txt.new-").c_str(), FILE_ATTRIBUTE_READONLY);
+             throw std::runtime_error("interrupted");
+         }},
+        {"the file held open by a program that shares no deletion",
+         [&](const fs::path& dir) {
+             held = CreateFileW((dir / "target.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = formerFile(dir, false);
+        std::optional<FileError> failure;
+        try {
+            SafeReplacement replacement(file);
+            replacement.write([&](const SafeReplacement::Sink& sink) {
+                sink("new content\n");
+                c.meanwhile(dir.path());
+            });
+        } catch (const FileError& error) {
+            failure = error;
+        } catch (const std::runtime_error&) {
+        }
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (failure && failure->kind() == FileError::Kind::copy_left_behind) {
+            // Named, with the file rewritten: the one leftover allowed.
+            const fs::path kept = failure->details().kept_backup;
+            EXPECT_EQ(readBytes(file), "new content\n");
+            EXPECT_EQ(readBytes(kept), "former content\n");
+            SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+            fs::remove(kept);
+        } else if (failure) {
+            EXPECT_EQ(failure->kind(), FileError::Kind::cannot_write) << failure->what();
+        }
+        EXPECT_EQ(listFolder(dir.path()), "target.txt\n");
+    }
+}
+
 TEST(WindowsNames, ChineseFileInAChineseFolder) {
     TempDir dir;
     const fs::path folder = dir.path() / fs::path(u8"資料");
@@ -139,6 +214,142 @@ TEST(WindowsNames, ChineseFileInAChineseFolder) {
         EXPECT_NE(std::string(error.what()).find("資料"), std::string::npos) << error.what();
         EXPECT_EQ(error.kind(), FileError::Kind::cannot_open);
     }
+}
+
+// The link stays a link, and the file behind it gets the content, also when
+// the link is a folder on the way.
+TEST(WindowsLinks, TheFileBehindASymbolicLinkIsRewritten) {
+    struct Case {
+        const char* name;
+        const char* link;
+        const char* target;
+        bool folder;
+        const char* named;     // the file as the user names it
+        const char* real;      // the file that gets the content
+        const char* listing;
+    };
+    const Case cases[] = {
+        {"file link", "link.txt", "target.txt", false, "link.txt", "target.txt", "link.txt\ntarget.txt\n"},
+        {"folder link", "via", "real", true, "via\\data.txt", "real\\data.txt", "real\nvia\n"},
+    };
+    std::string not_made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.folder) fs::create_directory(dir / c.target);
+        writeBytes(dir / c.real, "one\n");
+        if (!makeSymbolicLink(c.target, dir / c.link, c.folder)) {
+            not_made += std::string(" ") + c.name;
+            continue;
+        }
+
+        EXPECT_EQ(replaceIn(dir / c.named, "one", "ONE").count, 1u);
+
+        EXPECT_EQ(readBytes(dir / c.real), "ONE\r\n");
+        EXPECT_EQ(readBytes(dir / c.named), "ONE\r\n");
+        EXPECT_EQ(listFolder(dir.path()), c.listing);
+        if (c.folder) {
+            EXPECT_EQ(listFolder(dir / c.target), "data.txt\n");
+        }
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "this system makes no such symbolic link:" << not_made;
+}
+
+// Named in other letter case or by its short 8.3 name, a file keeps its own name.
+TEST(WindowsNames, TheFileKeepsTheNameItsFolderHolds) {
+    TempDir dir;
+    const fs::path file = dir / "Report of a long name.txt";
+    std::wstring short_name(MAX_PATH, L'\0');
+    writeBytes(file, "one\n");
+    short_name.resize(GetShortPathNameW(file.c_str(), short_name.data(), MAX_PATH));
+    std::vector<fs::path> spellings = {dir / "REPORT OF A LONG NAME.TXT", dir / "report of a long name.txt"};
+    if (!short_name.empty() && fs::path(short_name).filename() != file.filename()) spellings.push_back(short_name);
+    for (const fs::path& spelling : spellings) {
+        SCOPED_TRACE(spelling.filename().string());
+        writeBytes(file, "one\n");
+        EXPECT_EQ(replaceIn(spelling, "one", "ONE").count, 1u);
+        EXPECT_EQ(readBytes(file), "ONE\r\n");
+        EXPECT_EQ(listFolder(dir.path()), "Report of a long name.txt\n");
+    }
+    if (spellings.size() < 3) GTEST_SKIP() << "this folder gives no short names";
+}
+
+TEST(WindowsLinks, EveryHardLinkSeesTheNewContent) {
+    TempDir dir;
+    const fs::path file = formerFile(dir, true);
+    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+    EXPECT_EQ(readBytes(file), "new\r\n");
+    EXPECT_EQ(readBytes(dir / "other.txt"), "new\r\n");
+    EXPECT_EQ(listFolder(dir.path()), "other.txt\ntarget.txt\n");
+}
+
+// The names in a folder, in UTF-16: a name outside the ANSI code page has no narrow form here.
+// Listed by the system: the library's listing takes no \\?\ form.
+std::vector<std::wstring> namesIn(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Beyond MAX_PATH, in the \\?\ and \\.\ forms, and with a surrogate pair where
+// the temporary name cuts the file's own.
+TEST(WindowsNames, LongAndPrefixedNames) {
+    const std::wstring long_form = L"\\\\?\\";
+    struct Case {
+        const char* name;
+        bool deep;             // three folders of 80 characters on the way: 300 characters in all
+        std::wstring file;     // the file's own name
+        std::wstring prefix;   // before the whole name, as the run names it
+    };
+    const Case cases[] = {
+        {"300 characters", true, L"a.txt", L""},
+        {"300 characters in the \\\\?\\ form", true, L"a.txt", long_form},
+        {"\\\\?\\ form", false, L"a.txt", long_form},
+        {"\\\\.\\ form", false, L"a.txt", L"\\\\.\\"},
+        {"surrogate pair at the cut", false, std::wstring(199, L'a') + L"\U0001F600.txt", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::wstring folder = dir.path().wstring();
+        if (c.deep) {
+            for (const wchar_t letter : {L'x', L'y', L'z'}) {
+                folder += L"\\" + std::wstring(80, letter);
+                ASSERT_TRUE(CreateDirectoryW((long_form + folder).c_str(), nullptr)) << GetLastError();
+            }
+            folder += L"\\" + std::wstring(300 - folder.size() - 2 - c.file.size(), L'd');
+            ASSERT_TRUE(CreateDirectoryW((long_form + folder).c_str(), nullptr)) << GetLastError();
+        }
+        const std::wstring whole = folder + L"\\" + c.file;
+        if (c.deep) {
+            ASSERT_EQ(whole.size(), 300u);
+        }
+        writeBytes(long_form + whole, "one\n");
+
+        EXPECT_EQ(replaceIn(c.prefix + whole, "one", "ONE").count, 1u);
+
+        EXPECT_EQ(readBytes(long_form + whole), "ONE\r\n");
+        EXPECT_EQ(namesIn(long_form + folder), std::vector<std::wstring>{c.file});
+    }
+}
+
+// A colon in the name selects a data stream of a file: no new file can take
+// its place, and nothing may be made beside it.
+TEST(WindowsNames, ADataStreamFailsClearlyAndLeavesNothing) {
+    TempDir dir;
+    writeBytes(dir / "file.txt", "one\n");
+    std::string message;
+    EXPECT_EQ(writeFailureKind(dir / "file.txt:s", "UTF-8", "ONE\n", &message), FileError::Kind::cannot_write);
+    EXPECT_NE(message.find("data stream"), std::string::npos) << message;
+    EXPECT_EQ(readBytes(dir / "file.txt"), "one\n");
+    EXPECT_EQ(listFolder(dir.path()), "file.txt\n");
 }
 
 // Code pages are strict both ways, as iconv is elsewhere.
