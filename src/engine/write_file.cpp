@@ -28,5 +28,5 @@ void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& co
         });
         encoder.finish();
         progress.advance(Progress::Stage::writing, content.size(), content.size());
-    });
+    }, [&] { progress.advance(Progress::Stage::writing, content.size(), content.size()); });
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "extended_attributes.h"
+#include "released_in_steps.h"
 #include "temporary_file.h"
 #include "engine/write_failure.h"
 
@@ -104,12 +105,12 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
     return bytes;
 }
 
-void SafeReplacement::write(const Producer& produce) {
+void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces) {
     const bool hard_linked = original_ && original_->st_nlink > 1;
-    if (hard_linked || !replaceByRename(produce)) rewriteInPlace(produce);
+    if (hard_linked || !replaceByRename(produce, between_pieces)) rewriteInPlace(produce, between_pieces);
 }
 
-bool SafeReplacement::replaceByRename(const Producer& produce) {
+bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces) {
     TemporaryFile temporary(file_, target_, "new", original_ ? 0600 : 0666);
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
@@ -119,11 +120,15 @@ bool SafeReplacement::replaceByRename(const Producer& produce) {
     if (original_ && ::fchmod(temporary.fd(), original_->st_mode & 07777) != 0) {
         throw writeFailure(file_, "setting the permissions of " + temporary.path().string(), errno);
     }
+    between_pieces();
     temporary.syncAndClose();
+    between_pieces();
     temporary.renameOver(target_);
     // The new content is in place and on disk; a folder that cannot be synced
     // at worst shows the former name after a crash, so it fails nothing now.
     syncFolder(folderOf(target_));
+    // The former content, replaced and now without a name.
+    releaseInSteps(writable_, between_pieces);
     return true;
 }
 
@@ -132,7 +137,7 @@ bool SafeReplacement::takesOverOwnerAndAttributes(int fd) const {
            copyExtendedAttributes(writable_.get(), fd);
 }
 
-void SafeReplacement::rewriteInPlace(const Producer& produce) {
+void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces) {
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
 
@@ -148,6 +153,7 @@ void SafeReplacement::rewriteInPlace(const Producer& produce) {
     try {
         if (::ftruncate(writable_.get(), 0) != 0) throw writeFailure(file_, "emptying " + target_.string(), errno);
         writeTo(writable_.get(), target_, produce);
+        between_pieces();
         if (::fsync(writable_.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
         if (const int error_number = writable_.close()) {
             throw writeFailure(file_, "closing " + target_.string(), error_number);
@@ -164,6 +170,8 @@ void SafeReplacement::rewriteInPlace(const Producer& produce) {
         }
         throw;
     }
+    // The new content is on disk: the backup copy is no longer needed.
+    backup.discard(between_pieces);
 }
 
 FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const FileError& restore_failure,
@@ -185,8 +193,9 @@ FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const
 }
 
 // The disk starts on each piece as soon as it is written, and the piece
-// before it is waited for: the sync at the end has little left to do, and no
-// single wait is long. Failures show in that sync.
+// before it is waited for; the last ones are waited for at the end, so the
+// sync that follows has only the file's own records left, and no single wait
+// is long. Failures show in that sync.
 void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& produce) const {
     constexpr off_t write_back_piece = 8 * 1024 * 1024;
     off_t written = 0;
@@ -204,6 +213,7 @@ void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& prod
         previous = started;
         started = written;
     });
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
 void SafeReplacement::restore(int backup_fd) const {

@@ -24,6 +24,9 @@ public:
     // Hands the new content to the sink; may throw. It may run more than once
     // and must give the same bytes each time.
     using Producer = std::function<void(const Sink&)>;
+    // Called between the pieces of the work that follows the content, where
+    // the caller may handle its own events.
+    using BetweenPieces = std::function<void()>;
 
     // Follows links and opens the target for writing, so that a file that may
     // not be written fails here, before anything changes. A target that is
@@ -33,14 +36,14 @@ public:
     // The target's first bytes as it stands (empty when it is gone or unreadable).
     std::string leadingBytes(std::size_t count) const;
 
-    void write(const Producer& produce);
+    void write(const Producer& produce, const BetweenPieces& between_pieces = [] {});
 
 private:
     // False, with the target untouched, when the new file cannot take over
     // the target's owner, group or an extended attribute.
-    bool replaceByRename(const Producer& produce);
+    bool replaceByRename(const Producer& produce, const BetweenPieces& between_pieces);
     bool takesOverOwnerAndAttributes(int fd) const;
-    void rewriteInPlace(const Producer& produce);
+    void rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces);
     void writeTo(int fd, const std::filesystem::path& name, const Producer& produce) const;
     void restore(int backup_fd) const;
     FileError keptInBackup(const std::exception_ptr& failure, const FileError& restore_failure,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/write_failure.h"
+#include "released_in_steps.h"
 
 namespace {
 
@@ -66,4 +67,9 @@ void TemporaryFile::renameOver(const std::filesystem::path& target) {
         throw writeFailure(reported_, "renaming " + path_.string() + " over " + target.string(), errno);
     }
     path_.clear();
+}
+
+void TemporaryFile::discard(const std::function<void()>& between_pieces) {
+    if (!path_.empty() && ::unlink(path_.c_str()) == 0) path_.clear();
+    releaseInSteps(fd_, between_pieces);
 }

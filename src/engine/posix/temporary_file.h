@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "file_descriptor.h"
@@ -27,6 +28,9 @@ public:
     void syncAndClose();
     // Renames the file over `target`; afterwards nothing is removed.
     void renameOver(const std::filesystem::path& target);
+    // Removes the file now, its blocks freed in steps with `between_pieces`
+    // called between them.
+    void discard(const std::function<void()>& between_pieces);
     // Leaves the file on disk, for a backup that is still needed.
     void keep() noexcept { kept_ = true; }
 

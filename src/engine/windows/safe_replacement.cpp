@@ -107,7 +107,7 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
     return bytes;
 }
 
-void SafeReplacement::write(const Producer& produce) {
+void SafeReplacement::write(const Producer& produce, const BetweenPieces& /*between_pieces*/) {
     if (hard_linked_) {
         rewriteInPlace(produce);
     } else {

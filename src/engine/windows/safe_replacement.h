@@ -21,6 +21,9 @@ public:
     // Hands the new content to the sink; may throw. It may run more than once
     // and must give the same bytes each time.
     using Producer = std::function<void(const Sink&)>;
+    // Called between the pieces of the work that follows the content, where
+    // the caller may handle its own events.
+    using BetweenPieces = std::function<void()>;
 
     // Follows links and opens the file for writing, so that a file that may
     // not be written (read-only, held by another program) fails here, before
@@ -31,7 +34,7 @@ public:
     // The file's first bytes as it stands (empty when it is gone or unreadable).
     std::string leadingBytes(std::size_t count) const;
 
-    void write(const Producer& produce);
+    void write(const Producer& produce, const BetweenPieces& between_pieces = [] {});
 
 private:
     void replaceWithNewFile(const Producer& produce);

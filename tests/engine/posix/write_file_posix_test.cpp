@@ -1,5 +1,6 @@
 // What only POSIX systems have: permission bits, owners, links, and failures
 // that a child process with dropped rights or limits brings about.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "engine/progress.h"
 #include "engine/file_error.h"
 #include "replace_frame.h"
 #include "test_files.h"
@@ -171,6 +173,66 @@ TEST(WriteFileFailures, FailureMidwayKeepsTheFormerContent) {
             EXPECT_EQ(readBytes(dir / "other.txt"), before);
         }
     }
+}
+
+// Counts the reports after the last line, noting each time whether the file
+// already holds its new content and its folder only the names it had.
+class FinalStageProgress : public Progress {
+public:
+    FinalStageProgress(fs::path file, std::string listing) : file_(std::move(file)), listing_(std::move(listing)) {}
+    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+        if (stage != Stage::writing || done != total) return;
+        ++reports;
+        if (fs::file_size(file_) == new_size && listFolder(file_.parent_path()) == listing_) ++with_new_content;
+    }
+    static constexpr std::uintmax_t new_size = 4;  // "new\n"
+    int reports = 0;
+    int with_new_content = 0;
+
+private:
+    fs::path file_;
+    std::string listing_;
+};
+
+// The former 48 MiB, or the backup copy of them, are freed in steps with
+// reports between them, and only once the new content is in place and the
+// temporary name gone.
+TEST(WriteFileRelease, FormerContentIsFreedInStepsOnceTheNewIsInPlace) {
+    const std::string former(48 * 1024 * 1024, 'x');
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "rewritten in place with a backup" : "renamed over");
+        TempDir dir;
+        const fs::path file = formerFile(dir, linked);
+        writeBytes(file, former);
+        FinalStageProgress progress(file, listFolder(dir.path()));
+
+        ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8", progress);
+
+        EXPECT_EQ(readBytes(file), "new\n");
+        EXPECT_GE(progress.with_new_content, 3);
+        EXPECT_LE(progress.reports - progress.with_new_content, 3);
+    }
+}
+
+// A program that still reads the former file keeps all of it.
+TEST(WriteFileRelease, FormerContentHeldOpenElsewhereStaysWhole) {
+    const std::string former(48 * 1024 * 1024, 'x');
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    writeBytes(file, former);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+
+    struct stat status {};
+    EXPECT_EQ(::fstat(reader, &status), 0);
+    EXPECT_EQ(status.st_size, static_cast<off_t>(former.size()));
+    char last = 0;
+    EXPECT_EQ(::pread(reader, &last, 1, status.st_size - 1), 1);
+    EXPECT_EQ(last, 'x');
+    ::close(reader);
+    EXPECT_EQ(readBytes(file), "new\n");
 }
 
 }  // namespace

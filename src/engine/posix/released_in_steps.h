@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+#include "file_descriptor.h"
+
+// Closes `fd`; a file left without a name and reached by no other descriptor
+// is first cut shorter in steps, `between_pieces` called between them.
+void releaseInSteps(FileDescriptor& fd, const std::function<void()>& between_pieces);
