@@ -46,9 +46,11 @@ void writeAll(int fd, std::string_view bytes, const fs::path& reported, const fs
     }
 }
 
-// Copies all of `from`, read from its start, to where `to` stands.
-void copyAll(int from, int to, const fs::path& reported, const fs::path& from_name, const fs::path& to_name) {
-    std::string buffer(64 * 1024, '\0');
+constexpr std::size_t copy_piece_size = 64 * 1024;
+
+// Copies all of `from`, read from its start, to where `to` stands, through `buffer`.
+void copyAll(int from, int to, std::string& buffer, const fs::path& reported, const fs::path& from_name,
+             const fs::path& to_name) {
     off_t offset = 0;
     for (;;) {
         const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
@@ -141,10 +143,13 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
 
+    // Taken now, so that putting the former content back needs no more memory.
+    std::string buffer(copy_piece_size, '\0');
+
     const FileDescriptor reader(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (!reader) throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
     TemporaryFile backup(file_, target_, "backup", 0600);
-    copyAll(reader.get(), backup.fd(), file_, target_, backup.path());
+    copyAll(reader.get(), backup.fd(), buffer, file_, target_, backup.path());
     if (::fsync(backup.fd()) != 0) throw writeFailure(file_, "syncing " + backup.path().string(), errno);
     if (const int error_number = syncFolder(folderOf(target_))) {
         throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
@@ -163,10 +168,11 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
         const std::exception_ptr failure = std::current_exception();
         writable_.close();
         try {
-            restore(backup.fd());
-        } catch (const FileError& restore_failure) {
+            restore(backup.fd(), buffer);
+        } catch (...) {
+            // The backup is then the only whole copy: it stays, whatever the failure.
             backup.keep();
-            throw keptInBackup(failure, restore_failure, backup.path());
+            throw keptInBackup(failure, std::current_exception(), backup.path());
         }
         throw;
     }
@@ -174,7 +180,7 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
     backup.discard(between_pieces);
 }
 
-FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const FileError& restore_failure,
+FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const std::exception_ptr& restore_failure,
                                         const fs::path& backup) const {
     FileError::Details details;
     try {
@@ -186,8 +192,18 @@ FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const
     } catch (...) {
         details.cause = "the write was interrupted";
     }
-    details.cause += "; putting the former content back failed too (" + restore_failure.details().cause +
-                     "); it is kept in " + backup.string();
+    std::string restore_cause;
+    try {
+        std::rethrow_exception(restore_failure);
+    } catch (const FileError& error) {
+        restore_cause = error.details().cause;
+    } catch (const std::exception& error) {
+        restore_cause = error.what();
+    } catch (...) {
+        restore_cause = "interrupted";
+    }
+    details.cause += "; putting the former content back failed too (" + restore_cause + "); it is kept in " +
+                     backup.string();
     details.kept_backup = backup;
     return FileError(file_, FileError::Kind::cannot_write, std::move(details));
 }
@@ -216,10 +232,10 @@ void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& prod
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
-void SafeReplacement::restore(int backup_fd) const {
+void SafeReplacement::restore(int backup_fd, std::string& buffer) const {
     const FileDescriptor fd(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
     if (!fd) throw writeFailure(file_, "opening " + target_.string() + " again", errno);
-    copyAll(backup_fd, fd.get(), file_, "the backup copy", target_);
+    copyAll(backup_fd, fd.get(), buffer, file_, "the backup copy", target_);
     if (::fsync(fd.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
 }
 

@@ -45,8 +45,8 @@ private:
     bool takesOverOwnerAndAttributes(int fd) const;
     void rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces);
     void writeTo(int fd, const std::filesystem::path& name, const Producer& produce) const;
-    void restore(int backup_fd) const;
-    FileError keptInBackup(const std::exception_ptr& failure, const FileError& restore_failure,
+    void restore(int backup_fd, std::string& buffer) const;
+    FileError keptInBackup(const std::exception_ptr& failure, const std::exception_ptr& restore_failure,
                            const std::filesystem::path& backup) const;
     std::string targetName() const;
 
