@@ -47,9 +47,19 @@ std::string manyLines(const std::string& line, std::size_t count) {
     return text;
 }
 
-std::string withoutSub(std::string text) {
-    std::erase(text, '\x1A');
-    return text;
+// The text as the run writes it back: no SUB, its line ends the platform's.
+std::string asRewritten(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\x1A') continue;
+        if (c == '\n') {
+            out += platformLineEnd();
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // Every stage, in the order of a file's turn, each with values that rise
@@ -92,7 +102,7 @@ TEST(Progress, EachStageReportsRisingValuesOverAFileOfManyPieces) {
         const LineReplacement found = ReplaceFrame::replaceInLines(content, "\x1A", "", progress);
         EXPECT_EQ(found.count, 20'000u);
         ReplaceFrame::writeFile(dir / "f.txt", content, coding, progress);
-        EXPECT_EQ(readBytes(dir / "f.txt"), encode(withoutSub(c.text)));
+        EXPECT_EQ(readBytes(dir / "f.txt"), encode(asRewritten(c.text)));
 
         std::map<Stage, std::size_t> reports_of;
         const Report* previous = nullptr;
