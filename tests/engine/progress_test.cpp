@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -102,7 +103,12 @@ TEST(Progress, EachStageReportsRisingValuesOverAFileOfManyPieces) {
         const LineReplacement found = ReplaceFrame::replaceInLines(content, "\x1A", "", progress);
         EXPECT_EQ(found.count, 20'000u);
         ReplaceFrame::writeFile(dir / "f.txt", content, coding, progress);
-        EXPECT_EQ(readBytes(dir / "f.txt"), encode(asRewritten(c.text)));
+        // Not EXPECT_EQ: gtest's diff of two 12 MB texts would take minutes.
+        const std::string written = readBytes(dir / "f.txt");
+        const std::string expected = encode(asRewritten(c.text));
+        EXPECT_TRUE(written == expected)
+            << written.size() << " bytes written, " << expected.size() << " expected, first difference at byte "
+            << (std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin());
 
         std::map<Stage, std::size_t> reports_of;
         const Report* previous = nullptr;
