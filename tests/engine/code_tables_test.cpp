@@ -12,28 +12,13 @@
 #include "engine/converter.h"
 #include "engine/decode_table.h"
 #include "engine/encode_table.h"
+#include "test_files.h"
 
 namespace {
 
 // Encodings that keep no state and whose characters take one or two bytes.
 const char* const table_encodings[] = {"BIG5",   "GBK",          "EUC-KR",    "SHIFT_JIS", "CP932",
                                        "KOI8-R", "WINDOWS-1252", "ISO-8859-1"};
-
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-        s += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-        s += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-              static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
-    return s;
-}
 
 // iconv over the whole input in one call: the output, and where it stopped
 // (the input's size when it took it all).

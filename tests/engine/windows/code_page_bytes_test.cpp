@@ -16,6 +16,7 @@
 #include "engine/converter.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
+#include "test_files.h"
 
 namespace {
 
@@ -94,19 +95,6 @@ std::optional<std::string> written(Converter& from_utf8, std::string_view text) 
     std::size_t to_left = sizeof out;
     if (from_utf8.convert(&in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) return std::nullopt;
     return std::string(out, to);
-}
-
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-        s += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    }
-    return s;
 }
 
 bool oneCharacter(const std::string& text) {
