@@ -14,6 +14,7 @@ public:
 
     // The position of the first occurrence at or after `from`, or npos.
     std::size_t find(std::string_view text, std::size_t from) const noexcept {
+        if (from > text.size()) return std::string_view::npos;
         const void* found = ::memmem(text.data() + from, text.size() - from, search_.data(), search_.size());
         return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
     }
