@@ -122,7 +122,8 @@ void TextEncoder::emit(std::string_view text, std::size_t first_line) {
 }
 
 void TextEncoder::convert(std::string_view text, std::size_t first_line) {
-    if (!table_asked_ && converted_ >= table_worthwhile_bytes) useTableIfItFits();
+    // Also a single text of that size: a file of one long line.
+    if (!table_asked_ && converted_ + text.size() >= table_worthwhile_bytes) useTableIfItFits();
     if (table_) {
         convertByTable(text, first_line);
         return;
