@@ -6,6 +6,7 @@
 
 #include "engine/charset_detector.h"
 #include "engine/file_error.h"
+#include "engine/file_view.h"
 #include "engine/input_file.h"
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
@@ -21,11 +22,12 @@ bool startsWithWideMark(std::string_view bytes) {
            bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
 }
 
-// Throws FileError (binary_file) when bytes[from...] hold a NUL.
-void refuseNul(const InputFile& file, const FileText& bytes, std::size_t from) {
-    const void* nul = std::memchr(bytes.data() + from, '\0', bytes.size() - from);
+// Throws FileError (binary_file) when `piece`, which starts at `offset` in
+// the file, holds a NUL.
+void refuseNul(const InputFile& file, std::string_view piece, std::uint64_t offset) {
+    const void* nul = std::memchr(piece.data(), '\0', piece.size());
     if (!nul) return;
-    const auto offset = static_cast<std::uint64_t>(static_cast<const char*>(nul) - bytes.data());
+    offset += static_cast<std::uint64_t>(static_cast<const char*>(nul) - piece.data());
     throw FileError(file.path(), FileError::Kind::binary_file,
                     {.cause = "NUL byte at offset " + std::to_string(offset) +
                               " and no UTF-16 or UTF-32 byte-order mark",
@@ -35,31 +37,46 @@ void refuseNul(const InputFile& file, const FileText& bytes, std::size_t from) {
 // The whole file. Each piece is checked for NUL as it comes in, and room for
 // the whole file is made only after the first one, so that a large binary file
 // is refused at once, as binary rather than as too large.
-FileText readTextBytes(InputFile& file, Progress& progress) {
+FileText readTextBytes(InputFile& file, bool nul_allowed, Progress& progress) {
     FileText bytes;
     reserveTotal(bytes, std::min<std::uint64_t>(file.size() + 1, read_piece_size), file.path());
-    bool at_end = false;
-    while (!at_end && bytes.size() < 4) at_end = file.appendPiece(bytes) == 0;
-    const bool nul_allowed = startsWithWideMark(bytes);
+    bool at_end = file.appendPiece(bytes) == 0;
     if (!nul_allowed) refuseNul(file, bytes, 0);
     reserveTotal(bytes, std::max<std::uint64_t>(file.size() + 1, bytes.size()), file.path());
     while (!at_end) {
         progress.advance(Progress::Stage::reading, bytes.size(), file.size());
         const std::size_t from = bytes.size();
         at_end = file.appendPiece(bytes) == 0;
-        if (!nul_allowed) refuseNul(file, bytes, from);
+        if (!nul_allowed) refuseNul(file, std::string_view(bytes).substr(from), from);
     }
     return bytes;
+}
+
+// A view's pages are read in as the check for NUL first touches them.
+void checkView(const InputFile& file, std::string_view bytes, bool nul_allowed, Progress& progress) {
+    constexpr std::size_t piece = 4 * 1024 * 1024;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
+        progress.advance(Progress::Stage::reading, offset, bytes.size());
+        if (!nul_allowed) refuseNul(file, bytes.substr(offset, piece), offset);
+    }
 }
 
 }  // namespace
 
 std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& fn, Progress& progress) {
-    FileText bytes;
+    std::optional<FileView> view;
+    FileText read;
     {
         InputFile file(fn);
-        bytes = readTextBytes(file, progress);
+        const bool nul_allowed = startsWithWideMark(file.leadingBytes(4));
+        view = FileView::of(file);
+        if (view) {
+            checkView(file, view->bytes(), nul_allowed, progress);
+        } else {
+            read = readTextBytes(file, nul_allowed, progress);
+        }
     }
+    const std::string_view bytes = view ? view->bytes() : std::string_view(read);
     // The detector often takes a short UTF-8 text with a few accented letters
     // for a single-byte page, in which they would be garbled, found by no
     // search, and a replacement written in single bytes. Text in any other

@@ -22,6 +22,7 @@ public:
     const std::filesystem::path& path() const noexcept { return path_; }
     // The size when opened; the file may still change while it is read.
     std::uint64_t size() const noexcept { return size_; }
+    const NativeFile& native() const noexcept { return fd_; }
 
     // Reads up to `most` bytes at the current position; 0 only at the end.
     // Throws FileError (cannot_read).
