@@ -12,6 +12,7 @@
 #include "engine/progress.h"
 #include "engine/utf8_validation.h"
 #include "replace_frame.h"
+#include "text_finder.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ bool startsWithWideMark(std::string_view bytes) {
 // Throws FileError (binary_file) when `piece`, which starts at `offset` in
 // the file, holds a NUL.
 void refuseNul(const InputFile& file, std::string_view piece, std::uint64_t offset) {
-    const void* nul = std::memchr(piece.data(), '\0', piece.size());
-    if (!nul) return;
-    offset += static_cast<std::uint64_t>(static_cast<const char*>(nul) - piece.data());
+    const std::size_t nul = findByte(piece, '\0');
+    if (nul == std::string_view::npos) return;
+    offset += nul;
     throw FileError(file.path(), FileError::Kind::binary_file,
                     {.cause = "NUL byte at offset " + std::to_string(offset) +
                               " and no UTF-16 or UTF-32 byte-order mark",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text_finder.h"
+
 void normaliseLineEnds(FileText& text, Progress& progress) {
     constexpr std::size_t piece = 4 * 1024 * 1024;
     char* const data = text.data();
@@ -17,12 +19,12 @@ void normaliseLineEnds(FileText& text, Progress& progress) {
         }
         // Up to the next CR within this piece, moved to where the text has got to.
         const std::size_t piece_end = std::min(size, read + piece);
-        const void* cr = std::memchr(data + read, '\r', piece_end - read);
-        const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : piece_end;
+        const std::size_t cr = findByte({data, piece_end}, '\r', read);
+        const std::size_t end = cr != std::string_view::npos ? cr : piece_end;
         if (write != read) std::memmove(data + write, data + read, end - read);
         write += end - read;
         read = end;
-        if (!cr) continue;
+        if (cr == std::string_view::npos) continue;
         // A CR ends a line, together with an LF behind it.
         data[write++] = '\n';
         ++read;

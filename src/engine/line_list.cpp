@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "text_finder.h"
+
 namespace {
 
 constexpr std::size_t piece_size = 4 * 1024 * 1024;
@@ -14,8 +16,7 @@ std::size_t countLineFeeds(std::string_view text, Progress& progress) {
     for (std::size_t from = 0; from < text.size(); from += piece_size) {
         progress.advance(Progress::Stage::decoding, text.size(), text.size());
         const std::string_view piece = text.substr(from, piece_size);
-        for (const char* at = piece.data();
-             (at = static_cast<const char*>(std::memchr(at, '\n', piece.data() + piece.size() - at))); ++at) {
+        for (std::size_t at = findByte(piece, '\n'); at != std::string_view::npos; at = findByte(piece, '\n', at + 1)) {
             ++count;
         }
     }
@@ -39,15 +40,15 @@ LineList::LineList(FileText text, Progress& progress)
             progress.advance(Progress::Stage::decoding, size, size);
             next_report = begin + piece_size;
         }
-        const void* lf = std::memchr(data + begin, '\n', std::min(size, next_report) - begin);
-        const std::size_t end = lf ? static_cast<const char*>(lf) - data + 1 : std::min(size, next_report);
-        if (lf || end == size) {
+        const std::size_t lf = findByte({data, std::min(size, next_report)}, '\n', begin);
+        const std::size_t end = lf != std::string_view::npos ? lf + 1 : std::min(size, next_report);
+        if (lf != std::string_view::npos || end == size) {
             lines_.push_back({begin, end - begin});
             begin = end;
         } else {
             // A line that goes on past this piece.
-            const void* rest = std::memchr(data + end, '\n', size - end);
-            const std::size_t line_end = rest ? static_cast<const char*>(rest) - data + 1 : size;
+            const std::size_t rest = findByte({data, size}, '\n', end);
+            const std::size_t line_end = rest != std::string_view::npos ? rest + 1 : size;
             lines_.push_back({begin, line_end - begin});
             begin = line_end;
         }

@@ -11,6 +11,7 @@
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
+#include "text_finder.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void TextEncoder::add(std::string_view text, std::size_t first_line) {
     }
     std::size_t line = first_line;
     while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
+        const std::size_t lf = findByte(text, '\n');
         if (lf == std::string_view::npos) {
             emit(text, line);
             return;

@@ -70,4 +70,21 @@ TEST(TextFinder, FindsAnOccurrenceAfterManyNearMisses) {
     EXPECT_EQ(TextFinder(search).find(text, 1'000'001), npos);
 }
 
+// Each byte a text can hold, NUL and LF among them, alone in texts of 0 to
+// 40 bytes at each place, and from every start.
+TEST(FindByte, AgreesWithStringFindAtEveryPlaceAndStart) {
+    for (const char byte : {'\0', '\n', '\r', 'x', '\xFF'}) {
+        for (std::size_t size = 0; size <= 40; ++size) {
+            for (std::size_t place = 0; place <= size; ++place) {
+                std::string text(size, '.');
+                if (place < size) text[place] = byte;
+                for (std::size_t from = 0; from <= size + 1; ++from) {
+                    ASSERT_EQ(findByte(text, byte, from), std::string_view(text).find(byte, from))
+                        << "size " << size << ", place " << place << ", from " << from;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 #include "text_finder.h"
 
-#include <emmintrin.h>  // SSE2, which every x86-64 processor has
-
 #include <algorithm>
 #include <cstring>
 
