@@ -67,28 +67,48 @@ bool keepsTagCharacter(const std::filesystem::path& file, const std::string& enc
 TextEncoder::TextEncoder(const std::filesystem::path& file, const std::string& encoding,
                          std::string_view line_end, Sink sink)
     : file_(file), encoding_(encoding), line_end_(line_end), sink_(std::move(sink)), buffer_(buffer_size, '\0') {
+    if (line_end_ != "\n") gathered_.reserve(2 * buffer_size + line_end_.size());
     if (namesUtf8(encoding)) return;
     converter_.emplace(file, "UTF-8", encoding);
     drops_tag_characters_ = !keepsTagCharacter(file, encoding, *converter_);
 }
 
 void TextEncoder::add(std::string_view text, std::size_t first_line) {
+    // Asked for the whole text, which the line ends below may cut small.
+    if (converter_) considerTable(text.size());
     if (line_end_ == "\n") {
         emit(text, first_line);
         return;
     }
+    // Lines go on with their ends written out, gathered into pieces of about
+    // the buffer's size: one call to emit for each line and its end cost more
+    // than encoding them.
     std::size_t line = first_line;
+    std::size_t gathered_first_line = line;
+    gathered_.clear();
+    const auto emitGathered = [&] {
+        if (!gathered_.empty()) emit(gathered_, gathered_first_line);
+        gathered_.clear();
+    };
     while (!text.empty()) {
         const std::size_t lf = findByte(text, '\n');
-        if (lf == std::string_view::npos) {
-            emit(text, line);
-            return;
+        const std::string_view content = text.substr(0, lf);
+        if (content.size() >= buffer_size) {
+            // A long line goes as it stands, without a copy.
+            emitGathered();
+            emit(content, line);
+            if (lf != std::string_view::npos) emit(line_end_, line);
+        } else {
+            if (gathered_.empty()) gathered_first_line = line;
+            gathered_.append(content);
+            if (lf != std::string_view::npos) gathered_.append(line_end_);
+            if (gathered_.size() >= buffer_size) emitGathered();
         }
-        emit(text.substr(0, lf), line);
-        emit(line_end_, line);
+        if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
         ++line;
     }
+    emitGathered();
 }
 
 void TextEncoder::finish() {
@@ -123,8 +143,7 @@ void TextEncoder::emit(std::string_view text, std::size_t first_line) {
 }
 
 void TextEncoder::convert(std::string_view text, std::size_t first_line) {
-    // Also a single text of that size: a file of one long line.
-    if (!table_asked_ && converted_ + text.size() >= table_worthwhile_bytes) useTableIfItFits();
+    considerTable(text.size());
     if (table_) {
         convertByTable(text, first_line);
         return;
@@ -159,6 +178,11 @@ void TextEncoder::convertByTable(std::string_view text, std::size_t first_line) 
         at += progress.read;
         if (progress.failed) fail(text, at, first_line);
     }
+}
+
+// Once that much has come, or one text of that size: a file of one long line.
+void TextEncoder::considerTable(std::size_t coming) {
+    if (!table_asked_ && converted_ + coming >= table_worthwhile_bytes) useTableIfItFits();
 }
 
 void TextEncoder::useTableIfItFits() {

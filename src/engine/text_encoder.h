@@ -32,6 +32,7 @@ private:
     void emit(std::string_view text, std::size_t first_line);
     void convert(std::string_view text, std::size_t first_line);
     void convertByTable(std::string_view text, std::size_t first_line);
+    void considerTable(std::size_t coming);
     void useTableIfItFits();
     void append(std::string_view bytes);
     void flush();
@@ -49,4 +50,5 @@ private:
     bool table_asked_ = false;
     std::string buffer_;
     std::size_t used_ = 0;
+    std::string gathered_;  // lines with their ends written out, for emit
 };

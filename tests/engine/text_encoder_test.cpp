@@ -42,15 +42,23 @@ TEST(TextEncoder, WindowsLineEndsInEveryEncoding) {
     EXPECT_EQ(encode("BIG5", "\r\n", {{"\xE5\x8A\x9F\n", 0}}), "\xA5\x5C\r\n");
 }
 
-// Much more than the encoder's buffer, so that output fills it many times over.
+// Much more than the encoder's buffer, so that output fills it many times
+// over; one line alone is longer than the buffer.
 TEST(TextEncoder, LongTextMatchesAOneShotConversion) {
     std::string text;
-    for (int i = 0; i < 40000; ++i) text += "\xE8\xA8\xB1\xE5\x8A\x9F line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 40000; ++i) {
+        text += "\xE8\xA8\xB1\xE5\x8A\x9F line " + std::to_string(i) + "\n";
+        if (i == 20000) text += std::string(100'000, 'x') + "\n";
+    }
+    std::string with_cr_lf;
+    for (const char c : text) with_cr_lf += c == '\n' ? "\r\n" : std::string(1, c);
     for (const std::string encoding : {"BIG5", "UTF-16BE", "GB18030"}) {
         SCOPED_TRACE(encoding);
         EXPECT_EQ(encode(encoding, "\n", {{text, 0}}), iconvWhole(encoding, text));
+        EXPECT_EQ(encode(encoding, "\r\n", {{text, 0}}), iconvWhole(encoding, with_cr_lf));
     }
     EXPECT_EQ(encode("UTF-8", "\n", {{text, 0}}), text);
+    EXPECT_EQ(encode("UTF-8", "\r\n", {{text, 0}}), with_cr_lf);
 }
 
 // Past the size where the encoder turns to a table: the bytes iconv gives, and
@@ -89,18 +97,32 @@ TEST(TextEncoder, StatefulEncodingReturnsToItsInitialState) {
     EXPECT_EQ(encode("ISO-2022-JP", "\n", {{"\xE6\x97\xA5\xE6\x9C\xAC", 0}}), "\x1B$BF|K\\\x1B(B");
 }
 
+// Also far into one long run of short lines, which the encoder takes in pieces.
 TEST(TextEncoder, UnencodableCharacterNamesItsLine) {
-    for (const std::string_view line_end : {"\n", "\r\n"}) {
-        SCOPED_TRACE(line_end.size());
-        try {
-            encode("ISO-8859-1", line_end, {{"a\n", 0}, {"b\nc\n\xC3\xA9\xF0\x9F\x98\x80\n", 5}});
-            ADD_FAILURE() << "no failure";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
-            EXPECT_EQ(error.details().line, 8u);
-            EXPECT_EQ(error.details().character, U'\U0001F600');
-            EXPECT_EQ(error.details().encoding, "ISO-8859-1");
-            EXPECT_NE(std::string(error.what()).find("line 8: U+1F600"), std::string::npos) << error.what();
+    std::string many_lines;
+    for (int i = 0; i < 10000; ++i) many_lines += "line " + std::to_string(i) + "\n";
+    const struct {
+        std::vector<std::pair<std::string, std::size_t>> runs;
+        std::uint64_t line;
+    } cases[] = {
+        {{{"a\n", 0}, {"b\nc\n\xC3\xA9\xF0\x9F\x98\x80\n", 5}}, 8},
+        {{{many_lines + "\xC3\xA9\xF0\x9F\x98\x80\n", 5}}, 10006},
+    };
+    for (const auto& test : cases) {
+        for (const std::string_view line_end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::to_string(test.line) + ", line end of " + std::to_string(line_end.size()));
+            try {
+                encode("ISO-8859-1", line_end, test.runs);
+                ADD_FAILURE() << "no failure";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), FileError::Kind::unencodable_character);
+                EXPECT_EQ(error.details().line, test.line);
+                EXPECT_EQ(error.details().character, U'\U0001F600');
+                EXPECT_EQ(error.details().encoding, "ISO-8859-1");
+                EXPECT_NE(std::string(error.what()).find("line " + std::to_string(test.line) + ": U+1F600"),
+                          std::string::npos)
+                    << error.what();
+            }
         }
     }
 }
