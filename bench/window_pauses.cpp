@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 
 #include "app/replace_app.h"
+#include "file_age.h"
 #include "support/event_loop.h"
 #include "support/frame_access.h"
 #include "support/native_widgets.h"
@@ -33,7 +34,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using FileClock = std::filesystem::file_time_type::clock;
 
 double seconds(Clock::duration time) {
     return std::chrono::duration<double>(time).count();
@@ -46,7 +46,6 @@ public:
     wxDialog* waiting = nullptr;
     bool shown = false;
     Clock::time_point shown_at;
-    FileClock::time_point shown_at_file_clock;
 
     // Called on each turn of the event loop.
     void check() {
@@ -55,7 +54,6 @@ public:
         if (box ? !native::shownBox(*box) : !native::isOnScreen(*waiting)) return;
         shown = true;
         shown_at = Clock::now();
-        shown_at_file_clock = FileClock::now();
         if (box) {
             native::pressOk(*box);
         } else {
@@ -133,12 +131,12 @@ int main(int argc, char** argv) {
                 longest = std::max(longest, turns[i] - turns[i - 1]);
                 if (turns[i] - turns[i - 1] > 200ms) ++over;
             }
-            const auto written = std::filesystem::last_write_time(file);
+            const double rewrite_to_report = secondsSinceLastWrite(file) - seconds(Clock::now() - watcher.shown_at);
             std::printf("run: %.3f s\n", seconds(watcher.shown_at - sent));
             std::printf("longest pause: %.3f s\n", seconds(longest));
             std::printf("pauses over 0.2 s: %zu\n", over);
             std::printf("turns: %zu\n", turns.size());
-            std::printf("rewrite to report: %.3f s\n", seconds(watcher.shown_at_file_clock - written));
+            std::printf("rewrite to report: %.3f s\n", rewrite_to_report);
             std::printf("progress window: %s\n", other_window ? "shown" : "not shown");
         }
         frame->Destroy();
