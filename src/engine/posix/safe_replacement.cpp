@@ -209,14 +209,17 @@ FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const
 }
 
 // The disk starts on each piece as soon as it is written, and the piece
-// before it is waited for; the last ones are waited for at the end, so the
-// sync that follows has only the file's own records left, and no single wait
-// is long. Failures show in that sync.
+// before it is waited for, so no wait is long. That hands the data to the
+// disk without making it durable: a sync still flushes all the disk took
+// since the last one (0.55 s for 1 GiB on a virtual disk). So the data is
+// synced every 64 MiB too, and the sync after the write has little left.
 void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& produce) const {
     constexpr off_t write_back_piece = 8 * 1024 * 1024;
+    constexpr off_t sync_piece = 64 * 1024 * 1024;
     off_t written = 0;
     off_t started = 0;       // where the piece not yet handed to the disk begins
     off_t previous = -1;     // where the piece handed over before it begins
+    off_t synced = 0;
     produce([&](std::string_view bytes) {
         writeAll(fd, bytes, file_, name);
         written += static_cast<off_t>(bytes.size());
@@ -228,6 +231,11 @@ void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& prod
         }
         previous = started;
         started = written;
+        // A failure is reported once: the sync that sees it must throw.
+        if (written - synced >= sync_piece) {
+            if (::fdatasync(fd) != 0) throw writeFailure(file_, "syncing " + name.string(), errno);
+            synced = written;
+        }
     });
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
