@@ -41,12 +41,18 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         {
             // The progress window, and the file's text, go before the report shows.
             RunProgress progress(*this, file_name);
-            const std::optional<std::string> coding = getCoding(fn, progress);
-            LineList content = getContent(fn, coding, progress);
-            const LineReplacement found = replaceInLines(content, search, replacement, progress);
+            LineReplacement found;
+            {
+                const std::optional<std::string> coding = getCoding(fn, progress);
+                LineList content = getContent(fn, coding, progress);
+                found = replaceInLines(content, search, replacement, progress);
+                if (found.count > 0) writeFile(fn, content, coding, progress);
+            }
+            // Freeing a GiB of text takes a pause of its own (0.2 s under Wine),
+            // kept apart from making the report by a turn of the event loop.
+            progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
 
             if (found.count > 0) {
-                writeFile(fn, content, coding, progress);
                 const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
                 // Reserved with room to spare for the fixed words.
                 report.reserve(file_name.length() + source_code.length() + inst_code.length() + count.length() +
