@@ -3,6 +3,7 @@
 #include <wx/button.h>
 
 #include "app/file_list.h"
+#include "app/huge_pages.h"
 #include "app/run_progress.h"
 #include "replace_frame.h"
 
@@ -57,6 +58,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
                 // Reserved with room to spare for the fixed words.
                 report.reserve(file_name.length() + source_code.length() + inst_code.length() + count.length() +
                                lengthOfLineNumbers(found.line_number) + 64);
+                adviseHugePages(report.wx_str(), report.capacity() * sizeof(wxChar));
                 if (inst_code.empty()) {
                     report << L"刪除完成\uFF0C在 " << file_name << L" 刪掉了 " << source_code << L" 共 " << count
                            << L" 個 分別出現在第 ";
