@@ -47,10 +47,14 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
                 const std::optional<std::string> coding = getCoding(fn, progress);
                 LineList content = getContent(fn, coding, progress);
                 found = replaceInLines(content, search, replacement, progress);
-                if (found.count > 0) writeFile(fn, content, coding, progress);
+                if (found.count > 0) {
+                    writeFile(fn, content, coding, progress);
+                    progress.advance(Progress::Stage::writing, 1, 1);
+                }
             }
-            // Freeing a GiB of text takes a pause of its own (0.2 s under Wine),
-            // kept apart from making the report by a turn of the event loop.
+            // Freeing a GiB of text takes a pause of its own (0.25 s under Wine),
+            // kept apart by turns of the event loop from the write's last step
+            // and from making the report.
             progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
 
             if (found.count > 0) {
