@@ -107,21 +107,34 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
     return bytes;
 }
 
-void SafeReplacement::write(const Producer& produce, const BetweenPieces& /*between_pieces*/) {
+void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces) {
     if (hard_linked_) {
         rewriteInPlace(produce);
     } else {
-        replaceWithNewFile(produce);
+        replaceWithNewFile(produce, between_pieces);
     }
 }
 
-void SafeReplacement::replaceWithNewFile(const Producer& produce) {
+// The new file is flushed every 64 MiB as it is written: one flush at the end
+// would wait for all of a large file at once (about a second for 1 GiB).
+void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces) {
+    constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
     TemporaryFile temporary(file_, target_, "new");
     try {
-        produce([&](std::string_view bytes) { temporary.write(bytes); });
+        std::uint64_t written = 0;
+        std::uint64_t flushed = 0;
+        produce([&](std::string_view bytes) {
+            temporary.write(bytes);
+            written += bytes.size();
+            if (written - flushed >= flush_piece) {
+                temporary.flush();
+                flushed = written;
+            }
+        });
         temporary.flushAndClose();
+        between_pieces();
         if (exists_) {
-            temporary.replace(target_, unusedNameBeside(target_, "former"));
+            temporary.replace(target_, unusedNameBeside(target_, "former"), between_pieces);
         } else {
             temporary.moveTo(target_);
         }

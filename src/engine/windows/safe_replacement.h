@@ -37,7 +37,7 @@ public:
     void write(const Producer& produce, const BetweenPieces& between_pieces = [] {});
 
 private:
-    void replaceWithNewFile(const Producer& produce);
+    void replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces);
     void rewriteInPlace(const Producer& produce);
     void writeInPlace(const Producer& produce);
     // 0, or the system's error code; needs no memory beyond `buffer`.

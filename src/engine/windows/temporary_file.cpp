@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <exception>
 #include <random>
 #include <string>
 
@@ -101,6 +102,28 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::f
     }
 }
 
+namespace {
+
+// A large file removed whole holds the program while the file system frees
+// it (0.6 s for 1 GiB on ext4): it is cut from its end a step at a time
+// first. Only when no other program has it open, which may still read it.
+void emptyInSteps(const std::filesystem::path& file, const std::function<void()>& between_pieces) {
+    constexpr LONGLONG step = 16 * 1024 * 1024;
+    const NativeFile alone(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr));
+    LARGE_INTEGER size{};
+    if (!alone || !GetFileSizeEx(alone.get(), &size)) return;  // then removed whole
+    for (LONGLONG end = size.QuadPart; end > step;) {
+        end -= step;
+        FILE_END_OF_FILE_INFO info{};
+        info.EndOfFile.QuadPart = end;
+        if (!SetFileInformationByHandle(alone.get(), FileEndOfFileInfo, &info, sizeof info)) return;
+        between_pieces();
+    }
+}
+
+}  // namespace
+
 TemporaryFile::~TemporaryFile() { discard(); }
 
 unsigned long TemporaryFile::discard() noexcept {
@@ -131,14 +154,23 @@ void TemporaryFile::flushAndClose() {
     if (const DWORD error = file_.close()) throw writeFailure(reported_, "closing " + shown(path_), error);
 }
 
-void TemporaryFile::replace(const std::filesystem::path& target, const std::filesystem::path& backup) {
+void TemporaryFile::replace(const std::filesystem::path& target, const std::filesystem::path& backup,
+                            const std::function<void()>& between_pieces) {
     if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         path_.clear();
+        // Whatever stops the emptying, the former content's name goes.
+        std::exception_ptr interrupted;
+        try {
+            emptyInSteps(backup, between_pieces);
+        } catch (...) {
+            interrupted = std::current_exception();
+        }
         if (const DWORD error = removeOwnFile(backup)) {
             throw FileError(reported_, FileError::Kind::copy_left_behind,
                             {.cause = "removing " + shown(backup) + ": " + describeSystemError(error),
                              .kept_backup = shownName(backup)});
         }
+        if (interrupted) std::rethrow_exception(interrupted);
         return;
     }
     const DWORD error = GetLastError();

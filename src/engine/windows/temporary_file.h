@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -37,7 +38,9 @@ public:
     // streams and creation time; afterwards nothing is deleted. The former
     // content passes through the name `backup` and is gone once all is done;
     // a failure leaves it under the target's name, or says where it is kept.
-    void replace(const std::filesystem::path& target, const std::filesystem::path& backup);
+    // Freeing the former content calls `between_pieces` between its steps.
+    void replace(const std::filesystem::path& target, const std::filesystem::path& backup,
+                 const std::function<void()>& between_pieces = [] {});
     // Gives the file the name `target`, which must not exist.
     void moveTo(const std::filesystem::path& target);
     // Closes and deletes the file now: 0, or the system's error code, with

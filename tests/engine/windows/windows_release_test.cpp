@@ -1,0 +1,75 @@
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/progress.h"
+#include "native_file.h"
+#include "replace_frame.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts the reports after the last line, noting each time whether the file
+// already holds its new content.
+class FinalStageProgress : public Progress {
+public:
+    explicit FinalStageProgress(fs::path file) : file_(std::move(file)) {}
+    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+        if (stage != Stage::writing || done != total) return;
+        ++reports;
+        if (readBytes(file_) == "new\r\n") ++with_new_content;
+    }
+    int reports = 0;
+    int with_new_content = 0;
+
+private:
+    fs::path file_;
+};
+
+// 48 MiB of former content is cut in steps of 16 MiB once the new file is in
+// place, with a report between them; nothing of it is left beside the file.
+TEST(WindowsRelease, FormerContentIsFreedInStepsOnceTheNewIsInPlace) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    writeBytes(file, std::string(48 * 1024 * 1024, 'x'));
+    const std::string listing = listFolder(dir.path());
+    FinalStageProgress progress(file);
+
+    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8", progress);
+
+    EXPECT_EQ(readBytes(file), "new\r\n");
+    EXPECT_GE(progress.with_new_content, 2);
+    EXPECT_EQ(listFolder(dir.path()), listing);
+}
+
+// A program that still reads the former file keeps all of it.
+TEST(WindowsRelease, FormerContentHeldOpenElsewhereStaysWhole) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    const std::string former(48 * 1024 * 1024, 'x');
+    writeBytes(file, former);
+    const NativeFile reader(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader);
+
+    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+
+    LARGE_INTEGER size{};
+    EXPECT_TRUE(GetFileSizeEx(reader.get(), &size));
+    EXPECT_EQ(size.QuadPart, static_cast<LONGLONG>(former.size()));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(former.size() - 1);
+    char last = 0;
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(reader.get(), &last, 1, &got, &at));
+    EXPECT_EQ(last, 'x');
+    EXPECT_EQ(readBytes(file), "new\r\n");
+}
+
+}  // namespace
