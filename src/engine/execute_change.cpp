@@ -18,6 +18,8 @@ void appendLineNumbers(wxString& text, const std::vector<std::string>& line_numb
         if (i > 0) text += L' ';
         for (const char digit : line_number[i]) text += wxUniChar(digit);
     }
+    // And once after the last: the box that follows is another pause.
+    progress.advance(Progress::Stage::writing, 1, 1);
 }
 
 std::size_t lengthOfLineNumbers(const std::vector<std::string>& line_number) {
@@ -47,14 +49,15 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
                 const std::optional<std::string> coding = getCoding(fn, progress);
                 LineList content = getContent(fn, coding, progress);
                 found = replaceInLines(content, search, replacement, progress);
+                const Progress::Stage stage = found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing;
                 if (found.count > 0) {
                     writeFile(fn, content, coding, progress);
-                    progress.advance(Progress::Stage::writing, 1, 1);
+                    progress.advance(stage, 1, 1);
                 }
+                // A GiB of text freed at once held the event loop 0.25 s under Wine.
+                content.releaseInSteps([&] { progress.advance(stage, 1, 1); });
             }
-            // Freeing a GiB of text takes a pause of its own (0.25 s under Wine),
-            // kept apart by turns of the event loop from the write's last step
-            // and from making the report.
+            // What is left of freeing the text, and making the report, are two pauses.
             progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
 
             if (found.count > 0) {

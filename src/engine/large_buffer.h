@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -12,6 +13,12 @@
 void* allocateLarge(std::size_t bytes);
 // Gives back a block from allocateLarge of the same size.
 void freeLarge(void* block, std::size_t bytes) noexcept;
+// Gives the memory of the whole pages within `bytes` from `start`, inside one
+// block from allocateLarge, back to the system a step at a time, calling
+// `between` after each step; their content is gone, and the block is still
+// freed with freeLarge, which then has little left to do. Does nothing where
+// freeing a block at once takes no time worth cutting (huge pages).
+void releaseLargeInSteps(void* start, std::size_t bytes, const std::function<void()>& between);
 
 // For the buffers that hold a whole file.
 template <typename T>

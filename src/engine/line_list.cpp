@@ -72,6 +72,16 @@ void LineList::replace(std::size_t index, std::string_view text) {
     }
 }
 
+void LineList::releaseInSteps(const std::function<void()>& between) {
+    // Moved out first, so that nothing writes into them once their pages are
+    // gone, and freed when these go out of scope.
+    FileText text = std::move(text_);
+    std::vector<Line, LargeBufferAllocator<Line>> lines = std::move(lines_);
+    *this = LineList();
+    releaseLargeInSteps(text.data(), text.capacity(), between);
+    releaseLargeInSteps(lines.data(), lines.capacity() * sizeof(Line), between);
+}
+
 std::string LineList::joined() const {
     std::string text;
     forEachRun([&](std::string_view piece, std::size_t) { text += piece; });

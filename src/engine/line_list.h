@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ public:
 
     // The lines' text, without the byte-order mark.
     std::string joined() const;
+
+    // Empties the list, giving its memory back a step at a time with
+    // `between` called after each step, where freeing it at once would hold
+    // the caller noticeably (a file of a GiB under Windows).
+    void releaseInSteps(const std::function<void()>& between);
 
 private:
     // `begin` with the top bit set is a position in replaced_ instead of text_.

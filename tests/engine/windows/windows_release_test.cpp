@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/line_list.h"
 #include "engine/progress.h"
 #include "native_file.h"
 #include "replace_frame.h"
@@ -70,6 +71,22 @@ TEST(WindowsRelease, FormerContentHeldOpenElsewhereStaysWhole) {
     EXPECT_TRUE(ReadFile(reader.get(), &last, 1, &got, &at));
     EXPECT_EQ(last, 'x');
     EXPECT_EQ(readBytes(file), "new\r\n");
+}
+
+// A file's text of 100 MiB gives its memory back in steps of 32 MiB, with a
+// call between them, and the list is empty afterwards.
+TEST(WindowsRelease, TextIsGivenBackInSteps) {
+    std::string text;
+    while (text.size() < 100 * 1024 * 1024) text += "one line of the text\n";
+    LineList lines{std::string_view(text)};
+    ASSERT_GT(lines.size(), 1'000'000u);
+    int steps = 0;
+
+    lines.releaseInSteps([&] { ++steps; });
+
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(lines.joined().empty());
 }
 
 }  // namespace
