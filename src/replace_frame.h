@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 
 #include <wx/frame.h>
 #include <wx/string.h>
+
+class wxDialog;
 
 #include "engine/line_list.h"
 #include "engine/progress.h"
@@ -55,6 +58,12 @@ public:
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls
     friend class ReplaceApp;             // reports a failed run with the focus on send_btn
+
+    // dialog() in its two steps: the box made, then shown and the focus given.
+    // A run makes the box of its report while its progress window still holds
+    // the frame: a long report's box takes a pause of its own to make.
+    std::unique_ptr<wxDialog> makeDialog(const wxString& message, const wxString& caption);
+    void showDialog(wxDialog& box, wxWindow* this_text);
 
     wxString default_code;
     std::vector<wxString> filename_paths;

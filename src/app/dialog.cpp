@@ -6,15 +6,20 @@
 #include "replace_frame.h"
 
 void ReplaceFrame::dialog(const wxString& message, wxWindow* this_text, const wxString& caption) {
+    showDialog(*makeDialog(message, caption), this_text);
+}
+
+std::unique_ptr<wxDialog> ReplaceFrame::makeDialog(const wxString& message, const wxString& caption) {
     if (fitsMessageBox(message, wxDisplay(this).GetClientArea().height, GetCharHeight())) {
-        wxMessageDialog box(this, message, caption, wxOK);
-        box.SetOKLabel(L"確定");
-        box.CenterOnScreen();
-        box.ShowModal();
-    } else {
-        LongMessageBox box(this, message, caption);
-        box.CenterOnScreen();
-        box.ShowModal();
+        auto box = std::make_unique<wxMessageDialog>(this, message, caption, wxOK);
+        box->SetOKLabel(L"確定");
+        return box;
     }
+    return std::make_unique<LongMessageBox>(this, message, caption);
+}
+
+void ReplaceFrame::showDialog(wxDialog& box, wxWindow* this_text) {
+    box.CenterOnScreen();
+    box.ShowModal();
     this_text->SetFocus();
 }

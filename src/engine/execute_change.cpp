@@ -1,6 +1,7 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 
 #include "app/file_list.h"
 #include "app/huge_pages.h"
@@ -41,6 +42,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         const wxString file_name = trimEntry(entry);
         const std::filesystem::path fn = toPath(file_name);
         wxString report;
+        std::unique_ptr<wxDialog> report_box;
         {
             // The progress window, and the file's text, go before the report shows.
             RunProgress progress(*this, file_name);
@@ -78,7 +80,9 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
             } else {
                 report = L"檔案 " + file_name + L" 沒有任何 " + source_code;
             }
+            report_box = makeDialog(report, L"執行完成對話");
+            progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
         }
-        dialog(report, send_btn, L"執行完成對話");
+        showDialog(*report_box, send_btn);
     }
 }
