@@ -4,8 +4,8 @@
 #include <wx/dialog.h>
 
 #include "app/file_list.h"
-#include "app/huge_pages.h"
 #include "app/run_progress.h"
+#include "engine/large_buffer.h"
 #include "replace_frame.h"
 
 namespace {
@@ -47,26 +47,31 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
             // The progress window, and the file's text, go before the report shows.
             RunProgress progress(*this, file_name);
             LineReplacement found;
+            // A turn of the event loop between the last pieces of the file's turn.
+            const auto turn = [&] {
+                progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
+            };
             {
                 const std::optional<std::string> coding = getCoding(fn, progress);
                 LineList content = getContent(fn, coding, progress);
                 found = replaceInLines(content, search, replacement, progress);
-                const Progress::Stage stage = found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing;
                 if (found.count > 0) {
                     writeFile(fn, content, coding, progress);
-                    progress.advance(stage, 1, 1);
+                    turn();
                 }
                 // A GiB of text freed at once held the event loop 0.25 s under Wine.
-                content.releaseInSteps([&] { progress.advance(stage, 1, 1); });
+                content.releaseInSteps(turn);
             }
             // What is left of freeing the text, and making the report, are two pauses.
-            progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
+            turn();
 
             if (found.count > 0) {
                 const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
                 // Reserved with room to spare for the fixed words.
                 report.reserve(file_name.length() + source_code.length() + inst_code.length() + count.length() +
                                lengthOfLineNumbers(found.line_number) + 64);
+                // Millions of numbers are hundreds of MiB of wide characters, whose
+                // page faults alone took 0.6 s on 4 KiB pages.
                 adviseHugePages(report.wx_str(), report.capacity() * sizeof(wxChar));
                 if (inst_code.empty()) {
                     report << L"刪除完成\uFF0C在 " << file_name << L" 刪掉了 " << source_code << L" 共 " << count
@@ -81,7 +86,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
                 report = L"檔案 " + file_name + L" 沒有任何 " + source_code;
             }
             report_box = makeDialog(report, L"執行完成對話");
-            progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
+            turn();
         }
         showDialog(*report_box, send_btn);
     }

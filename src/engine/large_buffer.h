@@ -11,6 +11,10 @@
 // virtual machine these dominated), and scans over it miss the TLB less.
 // Throws std::bad_alloc.
 void* allocateLarge(std::size_t bytes);
+// Asks for huge pages over the whole 2 MiB pages within any block of memory,
+// for a large buffer that does not come from allocateLarge; only advice,
+// which a system without them ignores.
+void adviseHugePages(const void* block, std::size_t bytes) noexcept;
 // Gives back a block from allocateLarge of the same size.
 void freeLarge(void* block, std::size_t bytes) noexcept;
 // Gives the memory of the whole pages within `bytes` from `start`, inside one

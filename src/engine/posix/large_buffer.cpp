@@ -24,11 +24,21 @@ void* allocateLarge(std::size_t bytes) {
     const std::uintptr_t end = start + length + huge_page;
     if (block > start) ::munmap(mapped, block - start);
     ::munmap(reinterpret_cast<void*>(block + length), end - (block + length));
-#ifdef MADV_HUGEPAGE
-    // Only advice: without huge pages the block works as well, only slower.
-    ::madvise(reinterpret_cast<void*>(block), length, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(reinterpret_cast<void*>(block), length);
     return reinterpret_cast<void*>(block);
+}
+
+void adviseHugePages(const void* block, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = roundUp(begin);
+    const std::uintptr_t end = (begin + bytes) & ~std::uintptr_t{huge_page - 1};
+    // Whole pages of the block only: the memory around it is someone else's.
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 // Huge pages: 1 GiB goes back in a few milliseconds.

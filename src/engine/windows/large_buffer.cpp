@@ -21,6 +21,8 @@ void* allocateLarge(std::size_t bytes) {
     return block;
 }
 
+void adviseHugePages(const void*, std::size_t) noexcept {}
+
 void freeLarge(void* block, std::size_t bytes) noexcept {
     if (bytes < own_mapping) {
         ::operator delete(block);

@@ -75,26 +75,22 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
-Reading reading(Converter& to_utf8, std::string_view bytes) {
-    to_utf8.reset();
+Reading reading(Converter& converter, std::string_view bytes) {
+    converter.reset();
     const char* in = bytes.data();
     std::size_t in_left = bytes.size();
     char out[64];
     char* to = out;
     std::size_t to_left = sizeof out;
-    const bool failed = to_utf8.convert(&in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1);
+    const bool failed = converter.convert(&in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1);
     return {std::string(out, to), bytes.size() - in_left, failed ? errno : 0};
 }
 
+// The bytes `text` is written as, or none where the converter stops.
 std::optional<std::string> written(Converter& from_utf8, std::string_view text) {
-    from_utf8.reset();
-    const char* in = text.data();
-    std::size_t in_left = text.size();
-    char out[64];
-    char* to = out;
-    std::size_t to_left = sizeof out;
-    if (from_utf8.convert(&in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) return std::nullopt;
-    return std::string(out, to);
+    Reading result = reading(from_utf8, text);
+    if (result.error != 0) return std::nullopt;
+    return std::move(result.text);
 }
 
 bool oneCharacter(const std::string& text) {
