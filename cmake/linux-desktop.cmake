@@ -13,6 +13,19 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${REPLACE_APP_ID}.metainfo.xml DESTINA
 install(FILES data/icons/replace-content.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# What Debian asks of every package: the copyright file, the changelog and a
+# manual page, the last two compressed without a timestamp.
+configure_file(packaging/debian/replace-content.1.in replace-content.1 @ONLY)
+add_custom_command(OUTPUT changelog.gz replace-content.1.gz
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > changelog.gz
+  COMMAND gzip -9 -n -c replace-content.1 > replace-content.1.gz
+  DEPENDS packaging/debian/changelog ${CMAKE_CURRENT_BINARY_DIR}/replace-content.1
+  VERBATIM)
+add_custom_target(debian-docs ALL DEPENDS changelog.gz replace-content.1.gz)
+set(REPLACE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/replace-content)
+install(FILES packaging/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${REPLACE_DOC_DIR})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/replace-content.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 execute_process(COMMAND dpkg --print-architecture
                 OUTPUT_VARIABLE REPLACE_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(CPACK_GENERATOR DEB)
