@@ -1,6 +1,8 @@
-; The Windows installer: the program under Program Files, a Start-menu
-; shortcut and an uninstaller listed among the installed programs.
+; The Windows installer: its licence on a page of its own, then the program
+; under Program Files with its licence and the third-party notices beside it,
+; a Start-menu shortcut and an uninstaller listed among the installed programs.
 ;   makensis -DVERSION=x.y.z -DPROGRAM=path\replace-content.exe -DICON=path.ico
+;            -DLICENSE=path\LICENSE.txt -DNOTICES=path\THIRD-PARTY-NOTICES.txt
 ;            -DOUTFILE=path\replace-content-setup.exe installer.nsi
 ; Silent use: setup.exe /S, then uninstall.exe /S.
 
@@ -9,8 +11,8 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
-!ifndef VERSION | PROGRAM | ICON | OUTFILE
-  !error "VERSION, PROGRAM, ICON and OUTFILE must be defined"
+!ifndef VERSION | PROGRAM | ICON | LICENSE | NOTICES | OUTFILE
+  !error "VERSION, PROGRAM, ICON, LICENSE, NOTICES and OUTFILE must be defined"
 !endif
 
 !define TITLE "取代檔案中的內容"
@@ -26,6 +28,7 @@ ShowInstDetails show
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\replace-content.exe"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -38,7 +41,7 @@ VIAddVersionKey /LANG=${LANG_TRADCHINESE} "ProductName" "${TITLE}"
 VIAddVersionKey /LANG=${LANG_TRADCHINESE} "FileDescription" "${TITLE} 安裝程式"
 VIAddVersionKey /LANG=${LANG_TRADCHINESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_TRADCHINESE} "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=${LANG_TRADCHINESE} "LegalCopyright" "replace-content@example.org"
+VIAddVersionKey /LANG=${LANG_TRADCHINESE} "LegalCopyright" "Copyright (c) 2026 replace-content@example.org, MIT License"
 
 ; The registry's 64-bit view and the shortcut for every user, like the folder.
 Function .onInit
@@ -54,6 +57,8 @@ FunctionEnd
 Section
   SetOutPath "$INSTDIR"
   File "/oname=replace-content.exe" "${PROGRAM}"
+  File "/oname=LICENSE.txt" "${LICENSE}"
+  File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${TITLE}.lnk" "$INSTDIR\replace-content.exe"
 
@@ -70,6 +75,8 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${TITLE}.lnk"
   Delete "$INSTDIR\replace-content.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -7,7 +7,8 @@ set -euo pipefail
 
 setup=$1
 close_window=$2
-wine_run=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-run
+source=$(cd "$(dirname "$0")/../.." && pwd)
+wine_run=$source/scripts/wine-run
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\replace-content'
 title=取代檔案中的內容
 
@@ -40,6 +41,11 @@ program=$folder/replace-content.exe
 shortcut=$(unix_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')/$title.lnk
 check "the program is under Program Files" test -f "$program"
 check "the uninstaller is beside it" test -f "$folder/uninstall.exe"
+# The licence with CR LF as Windows editors expect, and the notices of the libraries linked in.
+same_text() { cmp -s <(sed 's/$/\r/' "$1") "$2"; }
+check "the licence is beside it" same_text "$source/LICENSE" "$folder/LICENSE.txt"
+check "the third-party notices are beside it" \
+  same_text "$source/packaging/windows/THIRD-PARTY-NOTICES.txt" "$folder/THIRD-PARTY-NOTICES.txt"
 check "the Start-menu shortcut is named $title" test -f "$shortcut"
 
 "$wine_run" reg export "$key" "$("$wine_run" winepath -w "$work/key.reg" | tr -d '\r')" /y >/dev/null
