@@ -77,3 +77,18 @@ std::vector<std::size_t> wrapRows(const wxString& text, std::size_t columns) {
     if (starts.size() > 1 && starts.back() == length) starts.pop_back();
     return starts;
 }
+
+wxString wordsBeforeNumbers(const wxString& text) {
+    const wxChar* units = text.wx_str();
+    const auto isDigit = [](wxChar unit) { return unit >= L'0' && unit <= L'9'; };
+    std::size_t end = text.length();
+    // The word after the numbers ("行"), then the numbers and their blanks.
+    while (end > 0 && units[end - 1] != L' ' && !isDigit(units[end - 1])) --end;
+    std::size_t start = end;
+    bool numbers = false;
+    for (; start > 0 && (isDigit(units[start - 1]) || units[start - 1] == L' '); --start) {
+        numbers = numbers || isDigit(units[start - 1]);
+    }
+    if (!numbers || start == 0 || end == text.length()) return text;
+    return text.Left(start);
+}

@@ -31,3 +31,8 @@ bool fitsMessageBox(const wxString& message, int display_height, int line_height
 // keeps its blank or LF at its end, so the rows joined are the text. The
 // first row starts at 0; an empty text has one empty row.
 std::vector<std::size_t> wrapRows(const wxString& text, std::size_t columns);
+
+// The words of a report before the line numbers it ends in, whose last word
+// follows them ("刪除完成，在 a.txt 刪掉了 … 共 3 個 分別出現在第" of "… 第 3 7 9 行"):
+// what a screen reader names the report by. Any other text, whole.
+wxString wordsBeforeNumbers(const wxString& text);

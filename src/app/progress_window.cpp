@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app/screen_reader.h"
+
 namespace {
 
 const wchar_t* stageName(Progress::Stage stage) {
@@ -33,6 +35,7 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const wxString& file_name)
                                    wxST_ELLIPSIZE_MIDDLE);
     stage_label_ = new wxStaticText(this, wxID_ANY, stageName(stage_));
     gauge_ = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(FromDIP(420), -1));
+    labelForScreenReaders(*gauge_, *stage_label_);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(file_label_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);

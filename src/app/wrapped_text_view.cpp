@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 
 #include "app/message_layout.h"
+#include "app/screen_reader.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ WrappedTextView::WrappedTextView(wxWindow* parent, const wxString& text, int wid
     Bind(wxEVT_CONTEXT_MENU, &WrappedTextView::onContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { copySelection(); }, copy_id);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, select_all_id);
+    screen_reader_ = std::make_unique<ScreenReaderText>(*this);
+}
+
+WrappedTextView::~WrappedTextView() = default;
+
+std::size_t WrappedTextView::rowAt(std::size_t offset) const noexcept {
+    const auto after = std::upper_bound(row_starts_.begin(), row_starts_.end(), offset);
+    return after == row_starts_.begin() ? 0 : static_cast<std::size_t>(after - row_starts_.begin()) - 1;
 }
 
 wxString WrappedTextView::rowText(std::size_t row) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <wx/vlbox.h>
@@ -11,15 +12,22 @@
 // or the arrows, Ctrl+A); Ctrl+C and the context menu copy the selected rows
 // as the text holds them, blanks and line ends included. The text is not
 // copied (it may be hundreds of MiB): it must outlive the view.
+class ScreenReaderText;
+
 class WrappedTextView : public wxVListBox {
 public:
     WrappedTextView(wxWindow* parent, const wxString& text, int width);
+    ~WrappedTextView() override;
 
     const wxString& text() const noexcept { return text_; }
     // Row `row` as it is drawn: without the blank or LF it ends in.
     wxString rowText(std::size_t row) const;
     // The text of the selected rows, in order.
     wxString selectedText() const;
+    std::size_t rowCount() const noexcept { return row_starts_.size(); }
+    // Where row `row` starts in the text, and the row that holds `offset`.
+    std::size_t rowStart(std::size_t row) const noexcept { return row_starts_[row]; }
+    std::size_t rowAt(std::size_t offset) const noexcept;
     // How many rows fit in the view at once.
     std::size_t visibleRows() const;
 
@@ -35,4 +43,6 @@ private:
     const wxString& text_;
     std::vector<std::size_t> row_starts_;
     wxCoord row_height_ = 0;
+    // Last: screen readers let go of the view before its rows go.
+    std::unique_ptr<ScreenReaderText> screen_reader_;
 };

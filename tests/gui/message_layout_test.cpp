@@ -75,4 +75,21 @@ TEST(MessageLayout, WrapsRowsAtBlanksAndKeepsEveryCharacter) {
     }
 }
 
+// A screen reader names a report by its words, without its line numbers; a
+// text that is no such report keeps every word, its last numbers too.
+TEST(MessageLayout, NamesAReportByItsWordsBeforeItsLineNumbers) {
+    const struct {
+        wxString text;
+        wxString words;
+    } cases[] = {
+        {L"刪除完成\uFF0C在 a.txt 刪掉了 x 共 3 個 分別出現在第 3 7 9 行", L"刪除完成\uFF0C在 a.txt 刪掉了 x 共 3 個 分別出現在第"},
+        {L"取代完成\uFF0C在 b 2.txt 將 7 取代成 8 共 1 個 分別出現在第 12 行", L"取代完成\uFF0C在 b 2.txt 將 7 取代成 8 共 1 個 分別出現在第"},
+        {L"檔案 a.txt 沒有任何 7", L"檔案 a.txt 沒有任何 7"},
+        {L"檔案 a.txt 沒有任何 x", L"檔案 a.txt 沒有任何 x"},
+        {L"3 7 行", L"3 7 行"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wordsBeforeNumbers(c.text), c.words) << c.text.utf8_string();
+}
+
 }  // namespace
