@@ -2,6 +2,7 @@
 // text and the progress bar's stage.
 #include <gtest/gtest.h>
 #include <wx/gauge.h>
+#include <wx/toplevel.h>
 
 #include "app/long_message_box.h"
 #include "app/progress_window.h"
@@ -36,6 +37,21 @@ TEST(ScreenReader, ReadsTheLongReportsSentenceAndEveryRow) {
     }
     EXPECT_NE(rows.back().find("100000 行"), std::string::npos) << rows.back();
     box->Destroy();
+}
+
+// A screen reader may hold the report's accessible after the box has gone:
+// it then reads nothing, and reaches nothing of the freed view.
+TEST(ScreenReader, AReportHeldAfterItsBoxHasGoneReadsNothing) {
+    ShownFrame shown;
+    const wxString message = reportOf(L"a.txt", 1'000);
+    auto* box = new LongMessageBox(&shown.frame(), message, L"執行完成對話");
+    box->Show();
+    screen_reader::Held held(box->textView());
+    EXPECT_TRUE(held.readsAnything());
+
+    box->Destroy();
+    ASSERT_TRUE(runLoopUntil([box] { return !wxTopLevelWindows.Find(box); }));
+    EXPECT_FALSE(held.readsAnything());
 }
 
 // The bar is read with the stage and how far it has come, as that changes.

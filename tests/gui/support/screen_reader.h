@@ -21,4 +21,20 @@ std::vector<std::string> rows(wxWindow& window);
 // labelled by on GTK, its own name on Windows, where MSAA knows no labels.
 std::optional<std::string> label(wxWindow& window);
 
+// The window's accessible as a screen reader holds on to it, which it may do
+// after the window has gone.
+class Held {
+public:
+    explicit Held(wxWindow& window);
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    // Whether it still reads a name or any text.
+    bool readsAnything() const;
+
+private:
+    void* accessible_;
+};
+
 }  // namespace screen_reader

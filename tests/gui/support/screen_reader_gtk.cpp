@@ -56,4 +56,17 @@ std::optional<std::string> label(wxWindow& window) {
     return read;
 }
 
+Held::Held(wxWindow& window) : accessible_(g_object_ref(accessibleOf(window))) {}
+
+Held::~Held() {
+    g_object_unref(accessible_);
+}
+
+bool Held::readsAnything() const {
+    AtkObject* accessible = ATK_OBJECT(accessible_);
+    const gchar* text = atk_object_get_name(accessible);
+    if (text && *text) return true;
+    return ATK_IS_TEXT(accessible) && atk_text_get_character_count(ATK_TEXT(accessible)) > 0;
+}
+
 }  // namespace screen_reader

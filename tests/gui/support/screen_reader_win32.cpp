@@ -60,4 +60,18 @@ std::optional<std::string> label(wxWindow& window) {
     return name(window);
 }
 
+Held::Held(wxWindow& window) : accessible_(accessibleOf(window).release()) {}
+
+Held::~Held() {
+    if (accessible_) static_cast<IAccessible*>(accessible_)->Release();
+}
+
+bool Held::readsAnything() const {
+    if (!accessible_) return false;
+    auto& accessible = *static_cast<IAccessible*>(accessible_);
+    if (nameOf(accessible, CHILDID_SELF).value_or("") != "") return true;
+    long count = 0;
+    return SUCCEEDED(accessible.get_accChildCount(&count)) && count > 0;
+}
+
 }  // namespace screen_reader
