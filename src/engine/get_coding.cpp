@@ -62,6 +62,22 @@ void checkView(const InputFile& file, std::string_view bytes, bool nul_allowed, 
     }
 }
 
+// Detection is one pass, the check for UTF-8 and then the detector, each
+// reporting its own offsets: what is shown never falls back to where the
+// detector starts.
+class RisingProgress : public Progress {
+public:
+    explicit RisingProgress(Progress& shown) : shown_(shown) {}
+    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+        highest_ = std::max(highest_, done);
+        shown_.advance(stage, highest_, total);
+    }
+
+private:
+    Progress& shown_;
+    std::uint64_t highest_ = 0;
+};
+
 }  // namespace
 
 std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& fn, Progress& progress) {
@@ -82,16 +98,19 @@ std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& 
     // for a single-byte page, in which they would be garbled, found by no
     // search, and a replacement written in single bytes. Text in any other
     // encoding is hardly ever well-formed UTF-8.
-    if (isUtf8BeyondAscii(bytes, progress, Progress::Stage::detecting)) {
-        progress.advance(Progress::Stage::detecting, bytes.size(), bytes.size());
+    RisingProgress detecting(progress);
+    if (isUtf8BeyondAscii(bytes, detecting, Progress::Stage::detecting)) {
+        detecting.advance(Progress::Stage::detecting, bytes.size(), bytes.size());
         return "UTF-8";
     }
-    // The detector takes the whole buffer in one call, which is not cut.
     CharsetDetector detector;
-    if (!detector.feed(bytes)) {
-        throw FileError(fn, FileError::Kind::cannot_read, {.cause = "the encoding detector ran out of memory"});
+    for (std::size_t offset = 0; offset < bytes.size(); offset += CharsetDetector::piece_size) {
+        detecting.advance(Progress::Stage::detecting, offset, bytes.size());
+        if (!detector.feed(bytes.substr(offset, CharsetDetector::piece_size))) {
+            throw FileError(fn, FileError::Kind::cannot_read, {.cause = "the encoding detector ran out of memory"});
+        }
     }
     std::optional<std::string> coding = detector.finish();
-    progress.advance(Progress::Stage::detecting, bytes.size(), bytes.size());
+    detecting.advance(Progress::Stage::detecting, bytes.size(), bytes.size());
     return coding;
 }

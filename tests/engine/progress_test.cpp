@@ -124,14 +124,31 @@ TEST(Progress, EachStageReportsRisingValuesOverAFileOfManyPieces) {
             }
             previous = &report;
         }
-        for (const Stage stage : {Stage::reading, Stage::decoding, Stage::replacing, Stage::writing}) {
+        for (const Stage stage : {Stage::reading, Stage::detecting, Stage::decoding, Stage::replacing, Stage::writing}) {
             EXPECT_GE(reports_of[stage], 3u) << nameOf(stage);
         }
-        EXPECT_GE(reports_of[Stage::detecting], 1u);
         ASSERT_FALSE(progress.reports.empty());
         EXPECT_EQ(progress.reports.back().stage, Stage::writing);
         EXPECT_EQ(progress.reports.back().done, progress.reports.back().total);
     }
+}
+
+// Detection turns between its pieces too, so a run can stop within it: the
+// stop passes out of getCoding as it comes.
+TEST(Progress, DetectionCanStopBetweenItsPieces) {
+    class StopWithinDetecting : public Progress {
+    public:
+        void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+            if (stage == Stage::detecting && done > 0 && done < total) throw RunStopped();
+        }
+    };
+    // Single-byte Cyrillic, which the check for UTF-8 turns down at its first letter.
+    std::string text;
+    while (text.size() < 1024 * 1024) text += "\xCF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xE8\xEC\xFF \xF4\xE0\xE9\xEB\xE0.\n";
+    TempDir dir;
+    writeBytes(dir / "f.txt", text);
+    StopWithinDetecting progress;
+    EXPECT_THROW(ReplaceFrame::getCoding(dir / "f.txt", progress), RunStopped);
 }
 
 // The pieces are cut where no character, line end or line crosses them, so

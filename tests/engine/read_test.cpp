@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/charset_detector.h"
+#include "engine/converter.h"
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/input_file.h"
@@ -126,6 +128,74 @@ TEST(ReadDetection, WellFormedUtf8IsUtf8WhateverTheDetectorGuesses) {
         expected.replace(expected.find(test.word), test.word.size(), test.replacement);
         EXPECT_EQ(readBytes(file), withLineEnds(expected, 1, false, platformLineEnd()));
     }
+}
+
+// `utf8` in `encoding`, through the converter the program reads with.
+std::string encoded(const std::string& utf8, const std::string& encoding) {
+    Converter converter("test", "UTF-8", encoding);
+    std::string out(utf8.size() * 2, '\0');
+    const char* in = utf8.data();
+    std::size_t in_left = utf8.size();
+    char* to = out.data();
+    std::size_t to_left = out.size();
+    EXPECT_NE(converter.convert(&in, &in_left, &to, &to_left), static_cast<std::size_t>(-1)) << encoding;
+    out.resize(out.size() - to_left);
+    return out;
+}
+
+// The detector gets a file in pieces: text that starts only after a few
+// pieces of ASCII, with a character across a piece's end, is still named.
+TEST(ReadDetection, TextAfterPiecesOfAsciiIsNamed) {
+    constexpr std::size_t piece = CharsetDetector::piece_size;
+    const std::string big5 = readBytes(data_folder / "big5-second-byte-5c-7c.txt");
+    const std::string shift_jis = readBytes(data_folder / "shift_jis.txt");
+    TempDir folder;
+    const std::filesystem::path file = folder / "text.txt";
+    for (const std::size_t ascii : {piece - 1, piece, 3 * piece + 1}) {
+        for (const auto& [text, name] : {std::pair{big5, "BIG5"}, std::pair{shift_jis, "SHIFT_JIS"}}) {
+            SCOPED_TRACE(std::string(name) + " after " + std::to_string(ascii) + " bytes of ASCII");
+            std::string bytes(ascii, 'a');
+            bytes.back() = '\n';
+            writeBytes(file, bytes + text);
+            EXPECT_EQ(ReplaceFrame::getCoding(file), std::optional<std::string>(name));
+        }
+    }
+}
+
+// Text of other scripts over many pieces keeps the detector's name for it,
+// and reads back as the text it was made from.
+TEST(ReadDetection, OtherScriptsOverManyPiecesAreNamedAndDecode) {
+    struct Case {
+        const char* encoding;
+        const char* paragraph;
+    };
+    const Case cases[] = {
+        {"WINDOWS-1251", "Файл не найден. Проверьте имя файла и попробуйте ещё раз.\n"
+                         "Не удалось открыть документ для чтения: недостаточно прав доступа.\n"},
+        {"KOI8-R", "Сохранить изменения в документе перед закрытием?\n"
+                   "Если вы не сохраните их, все изменения будут потеряны.\n"},
+        {"ISO-8859-7", "Το αρχείο δεν βρέθηκε. Ελέγξτε το όνομα του αρχείου και δοκιμάστε ξανά.\n"
+                       "Δεν είναι δυνατό το άνοιγμα του εγγράφου για ανάγνωση.\n"},
+        {"WINDOWS-1255", "הקובץ לא נמצא. בדקו את שם הקובץ ונסו שוב.\n"
+                         "לא ניתן לפתוח את המסמך לקריאה: אין מספיק הרשאות.\n"},
+    };
+    TempDir folder;
+    const std::filesystem::path file = folder / "text.txt";
+    std::string not_here;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        if (!encodingAvailable(c.encoding)) {
+            not_here += std::string(" ") + c.encoding;
+            continue;
+        }
+        std::string text;
+        while (text.size() < 20 * CharsetDetector::piece_size) text += c.paragraph;
+        writeBytes(file, encoded(text, c.encoding));
+        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        ASSERT_EQ(coding, std::optional<std::string>(c.encoding));
+        EXPECT_TRUE(ReplaceFrame::getContent(file, coding).joined() == text);
+    }
+    if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
 }
 
 TEST(ReadLines, EveryLineEndBecomesOneLf) {
