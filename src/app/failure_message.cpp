@@ -61,11 +61,47 @@ wxString whatWentWrong(const FileError& error) {
         return L"無法寫入這個檔案" + systemReason(details) + L"。";
     case FileError::Kind::copy_left_behind:
         return L"這個檔案已經寫入新的內容，但無法刪除原本內容的備份" + systemReason(details) + L"。";
+    case FileError::Kind::changed_by_another_program:
+        return L"這個檔案在讀取之後被其他程式更改、移動或刪除了，為了不蓋掉別人的更改，沒有寫入新的內容。";
+    case FileError::Kind::interrupted_rewrite_found:
+        return L"上次在原處改寫這個檔案時中斷了，檔案的內容可能不完整。";
     }
     return L"處理這個檔案時發生錯誤。";
 }
 
 const wchar_t* const left_alone = L"這個檔案維持原樣，清單中在它之後的檔案都沒有處理。";
+
+// Where a file of this program's stayed, how large it is and what it holds.
+wxString leftBehind(const FileError::LeftBehind& left) {
+    const bool former = left.holds == FileError::LeftBehind::Holding::former_content;
+    return displayName(left.file) + L"（" + decimal(left.size) + L" 位元組，存放" +
+           (former ? L"原本的完整內容" : L"新的內容") + L"）";
+}
+
+wxString outcome(const FileError& error) {
+    const FileError::Details& details = error.details();
+    const std::filesystem::path& kept = details.kept_backup;
+    switch (error.kind()) {
+    case FileError::Kind::copy_left_behind:
+        return L"備份留在 " + (details.left_behind ? leftBehind(*details.left_behind) : displayName(kept)) +
+               L"；清單中在它之後的檔案都沒有處理。";
+    case FileError::Kind::interrupted_rewrite_found:
+        return L"改寫前的完整內容保存在備份 " + displayName(kept) +
+               L"。這次沒有處理這個檔案，清單中在它之後的檔案也都沒有處理；"
+               L"請先確認檔案的內容，需要時用備份還原，刪除備份之後才能再處理這個檔案。";
+    default:
+        break;
+    }
+    wxString text = kept.empty() ? wxString(left_alone)
+                                 : L"這個檔案沒能還原，原本的內容保存在 " + displayName(kept) +
+                                       L"；清單中在它之後的檔案都沒有處理。";
+    if (const auto& left = details.left_behind) {
+        const bool former = left->holds == FileError::LeftBehind::Holding::former_content;
+        text += (former ? L"\n無法刪除的備份留在 " : L"\n無法刪除的暫存檔留在 ") + leftBehind(*left) +
+                L"，可以把它刪除。";
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -74,13 +110,7 @@ wxString failureMessage(std::exception_ptr failure) {
         if (!failure) throw 0;
         std::rethrow_exception(failure);
     } catch (const FileError& error) {
-        const std::filesystem::path& kept = error.details().kept_backup;
-        const wxString outcome =
-            error.kind() == FileError::Kind::copy_left_behind
-                ? L"備份留在 " + displayName(kept) + L"；清單中在它之後的檔案都沒有處理。"
-            : kept.empty() ? wxString(left_alone)
-                           : L"這個檔案沒能還原，原本的內容保存在 " + displayName(kept) + L"；清單中在它之後的檔案都沒有處理。";
-        return L"無法處理檔案 " + displayName(error.file()) + L"：\n" + whatWentWrong(error) + L"\n" + outcome;
+        return L"無法處理檔案 " + displayName(error.file()) + L"：\n" + whatWentWrong(error) + L"\n" + outcome(error);
     } catch (const std::exception& error) {
         return L"處理檔案時發生未預期的錯誤：\n" + fromBytes(error.what()) + L"\n" +
                L"正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。";

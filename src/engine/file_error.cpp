@@ -15,6 +15,10 @@ const char* describe(FileError::Kind kind) {
     case FileError::Kind::unencodable_character: return "character cannot be encoded";
     case FileError::Kind::cannot_write: return "cannot write";
     case FileError::Kind::copy_left_behind: return "rewritten, but the copy of its former content is left behind";
+    case FileError::Kind::changed_by_another_program:
+        return "changed by another program since it was read; left as it is";
+    case FileError::Kind::interrupted_rewrite_found:
+        return "an earlier rewrite in place was cut off; the file may be torn";
     }
     return "failed";
 }
@@ -23,6 +27,12 @@ std::string message(const std::filesystem::path& file, FileError::Kind kind,
                     const FileError::Details& details) {
     std::string text = utf8Name(file) + ": " + describe(kind);
     if (!details.cause.empty()) text += ": " + details.cause;
+    if (const auto& left = details.left_behind) {
+        text += "; left behind: " + utf8Name(left->file) + " (" + std::to_string(left->size) + " bytes, " +
+                (left->holds == FileError::LeftBehind::Holding::former_content ? "the whole former content"
+                                                                               : "the new content") +
+                ")";
+    }
     return text;
 }
 

@@ -23,6 +23,18 @@ public:
         cannot_write,           // opening, writing, syncing or renaming failed
         copy_left_behind,       // the new content is in place, but a copy of the former
                                 // content could not be removed (kept_backup names it)
+        changed_by_another_program,  // changed, moved or deleted between the read and the
+                                     // write: left as it is, nothing made beside it
+        interrupted_rewrite_found,   // beside it lies the backup of a rewrite in place that
+                                     // was cut off: the file may be torn (kept_backup names it)
+    };
+
+    // A temporary or backup file that could not be removed.
+    struct LeftBehind {
+        enum class Holding { new_content, former_content };  // the whole former content
+        std::filesystem::path file;
+        std::uint64_t size = 0;
+        Holding holds = Holding::new_content;
     };
 
     struct Details {
@@ -34,6 +46,8 @@ public:
         // Set when a failed write could not put the former content back, or
         // when its copy could not be removed: it is here.
         std::filesystem::path kept_backup{};
+        // With any kind: a file of this program's that stays beside the file.
+        std::optional<LeftBehind> left_behind{};
     };
 
     FileError(std::filesystem::path file, Kind kind, Details details);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/file_version.h"
 #include "engine/large_buffer.h"
 #include "native_file.h"
 
@@ -23,6 +24,8 @@ public:
     // The size when opened; the file may still change while it is read.
     std::uint64_t size() const noexcept { return size_; }
     const NativeFile& native() const noexcept { return fd_; }
+    // The file and version it holds open now; throws FileError (cannot_read).
+    FileVersion version() const { return versionOf(fd_, path_); }
 
     // Reads up to `most` bytes at the current position; 0 only at the end.
     // Throws FileError (cannot_read).

@@ -25,8 +25,10 @@ std::size_t countLineFeeds(std::string_view text, Progress& progress) {
 
 }  // namespace
 
-LineList::LineList(FileText text, Progress& progress)
-    : text_(std::move(text)), byte_order_mark_(std::string_view(text_).starts_with(byte_order_mark)) {
+LineList::LineList(FileText text, Progress& progress, const std::optional<FileVersion>& version_read)
+    : text_(std::move(text)),
+      byte_order_mark_(std::string_view(text_).starts_with(byte_order_mark)),
+      version_read_(version_read) {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
     // Counting first costs one more scan but spares the growing vector's

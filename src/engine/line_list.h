@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/file_version.h"
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
 
@@ -26,10 +28,16 @@ public:
     LineList() = default;
     // Cuts `text`, whose line ends are already single LFs, after every LF,
     // in pieces of a few MiB, reporting the end of decoding between them.
-    explicit LineList(FileText text, Progress& progress = Progress::none());
+    // `version_read`: the file and version the text was read from.
+    explicit LineList(FileText text, Progress& progress = Progress::none(),
+                      const std::optional<FileVersion>& version_read = std::nullopt);
     explicit LineList(std::string_view text) : LineList(FileText(text)) {}
 
     bool hasByteOrderMark() const noexcept { return byte_order_mark_; }
+    // The file and version the text was read from, when it was read from a
+    // file (none for a list made from text): the write replaces the file only
+    // while it is still that version.
+    const std::optional<FileVersion>& versionRead() const noexcept { return version_read_; }
     std::size_t size() const noexcept { return lines_.size(); }
     bool empty() const noexcept { return lines_.empty(); }
     std::string_view operator[](std::size_t index) const noexcept;
@@ -60,6 +68,7 @@ private:
 
     FileText text_;
     bool byte_order_mark_ = false;
+    std::optional<FileVersion> version_read_;
     std::vector<Line, LargeBufferAllocator<Line>> lines_;
     std::string replaced_;
 };

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "engine/encoding_name.h"
@@ -6,13 +7,15 @@
 #include "engine/text_encoder.h"
 #include "replace_frame.h"
 
-// Progress in lines handed to the encoder, whose bytes go to the file as they come.
+// Progress in lines handed to the encoder, whose bytes go to the file as they
+// come. A stop before the new content is in place leaves the file as it was;
+// once it is in place, the file is finished first.
 void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& content,
                              const std::optional<std::string>& coding, Progress& progress) {
-    SafeReplacement replacement(fn);
+    SafeReplacement replacement(fn, content.versionRead());
     // "UTF-16"/"UTF-32" keep the byte order of the BOM that the file starts with.
     const std::string encoding = converterEncoding(coding, replacement.leadingBytes(4));
-    replacement.write([&](const SafeReplacement::Sink& sink) {
+    const SafeReplacement::Producer produce = [&](const SafeReplacement::Sink& sink) {
         TextEncoder encoder(fn, encoding, platformLineEnd(), sink);
         // Encoded in the file's own encoding, the mark comes back as the bytes it was read from.
         if (content.hasByteOrderMark()) encoder.add(LineList::byte_order_mark, 0);
@@ -28,5 +31,9 @@ void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& co
         });
         encoder.finish();
         progress.advance(Progress::Stage::writing, content.size(), content.size());
-    }, [&] { progress.advance(Progress::Stage::writing, content.size(), content.size()); });
+    };
+    std::optional<Progress::Finishing> finishing;
+    replacement.write(
+        produce, [&] { progress.advance(Progress::Stage::writing, content.size(), content.size()); },
+        [&] { finishing.emplace(progress); });
 }

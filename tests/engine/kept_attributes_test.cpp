@@ -70,7 +70,7 @@ int writeInChild(const fs::path& file, bool as_nobody, const SafeReplacement::Pr
     return exitCodeInChild([&] {
         if (as_nobody && !becomeNobody()) return 1;
         try {
-            SafeReplacement(file).write(produce);
+            SafeReplacement(file, std::nullopt).write(produce);
         } catch (const FileError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 2;

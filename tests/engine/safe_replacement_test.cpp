@@ -28,7 +28,7 @@ TEST(SafeReplacement, AnyFailureMidwayPutsTheFormerContentBack) {
         const fs::path file = formerFile(dir, linked);
         const std::string listing = listFolder(dir.path());
 
-        SafeReplacement replacement(file);
+        SafeReplacement replacement(file, std::nullopt);
         SafeReplacement::Producer produce = failingOnSecondRun();
         if (!linked) produce(SafeReplacement::Sink([](std::string_view) {}));  // the rename path has no dry run
         EXPECT_THROW(replacement.write(produce), std::runtime_error);

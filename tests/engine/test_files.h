@@ -71,6 +71,12 @@ inline void writeBytes(const std::filesystem::path& file, const std::string& byt
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+inline void appendBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot append to " + file.string());
+}
+
 // The names in a folder, sorted, to show that nothing was left behind.
 inline std::string listFolder(const std::filesystem::path& folder) {
     std::string names;

@@ -19,7 +19,7 @@ using namespace std::string_literals;
 struct WriteCase {
     const char* name;
     std::optional<std::string> coding;
-    std::optional<std::string> before;  // none: the file has gone
+    std::string before;
     std::string text;
     std::vector<std::pair<std::size_t, std::string>> changed;
     std::string expected;
@@ -47,11 +47,9 @@ const WriteCase write_cases[] = {
      "\xFF\xFE\0\0" "b\0\0\0"s},
     {"bom_alone_when_every_line_is_emptied", "UTF-16", "\xFF\xFE" "a\0\n\0"s, bom8 + "a\n", {{0, ""}},
      "\xFF\xFE"s},
-    {"utf16_gone_file_big_endian", "UTF-16", std::nullopt, bom8 + "a", {}, "\xFE\xFF\0a"s},
     // 許 and 功 end in 0x5C, a backslash in ASCII.
     {"big5_second_byte_5c", "BIG5", "\xB3\x5C\n", "\xE8\xA8\xB1\n", {{0, "\xE8\xA8\xB1\xE5\x8A\x9F\\\n"}},
      "\xB3\x5C\xA5\x5C\\\n"},
-    {"gone_file_created_anew", "UTF-8", std::nullopt, "new\n", {}, "new\n"},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
@@ -72,7 +70,7 @@ TEST_P(WriteFileTable, WritesExactlyTheseBytes) {
     const WriteCase& c = GetParam();
     TempDir dir;
     const fs::path file = dir / "target.txt";
-    if (c.before) writeBytes(file, *c.before);
+    writeBytes(file, c.before);
 
     ReplaceFrame::writeFile(file, linesOf(c.text, c.changed), c.coding);
 

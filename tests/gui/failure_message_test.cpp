@@ -63,6 +63,43 @@ TEST(FailureMessage, SaysThatTheFileIsRewrittenWhenOnlyTheCopyOfItsFormerContent
               L"備份留在 /data/.a.txt.former-xy12；清單中在它之後的檔案都沒有處理。");
 }
 
+TEST(FailureMessage, AChangeByAnotherProgramLeavesTheFileAsItIs) {
+    const FileError error("/data/a.txt", Kind::changed_by_another_program, {.cause = "its size has changed"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
+              L"無法處理檔案 /data/a.txt：\n這個檔案在讀取之後被其他程式更改、移動或刪除了，"
+              L"為了不蓋掉別人的更改，沒有寫入新的內容。" + left_alone);
+}
+
+// The file may be torn: the box must name the backup that holds its whole former content.
+TEST(FailureMessage, NamesTheBackupOfAnInterruptedRewrite) {
+    const FileError error("/data/a.txt", Kind::interrupted_rewrite_found,
+                          {.cause = "its whole former content is in /data/.a.txt.backup-Xy12",
+                           .kept_backup = "/data/.a.txt.backup-Xy12"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
+              L"無法處理檔案 /data/a.txt：\n上次在原處改寫這個檔案時中斷了，檔案的內容可能不完整。\n"
+              L"改寫前的完整內容保存在備份 /data/.a.txt.backup-Xy12。這次沒有處理這個檔案，清單中在它之後的檔案也都沒有處理；"
+              L"請先確認檔案的內容，需要時用備份還原，刪除備份之後才能再處理這個檔案。");
+}
+
+// A file of the program's own that could not be removed is named, with its size and what it holds.
+TEST(FailureMessage, NamesAFileThatCouldNotBeRemoved) {
+    using Holding = FileError::LeftBehind::Holding;
+    const FileError temporary("/data/a.txt", Kind::cannot_write,
+                              {.cause = "renaming: Operation not permitted",
+                               .left_behind = FileError::LeftBehind{"/data/.a.txt.new-Ab12", 313, Holding::new_content}});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(temporary)),
+              L"無法處理檔案 /data/a.txt：\n無法寫入這個檔案（系統的說明：renaming: Operation not permitted）。" +
+                  left_alone + L"\n無法刪除的暫存檔留在 /data/.a.txt.new-Ab12（313 位元組，存放新的內容），可以把它刪除。");
+    const FileError backup("/data/a.txt", Kind::copy_left_behind,
+                           {.cause = "removing: Operation not permitted",
+                            .kept_backup = "/data/.a.txt.backup-Ab12",
+                            .left_behind = FileError::LeftBehind{"/data/.a.txt.backup-Ab12", 42, Holding::former_content}});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(backup)),
+              L"無法處理檔案 /data/a.txt：\n這個檔案已經寫入新的內容，但無法刪除原本內容的備份"
+              L"（系統的說明：removing: Operation not permitted）。\n"
+              L"備份留在 /data/.a.txt.backup-Ab12（42 位元組，存放原本的完整內容）；清單中在它之後的檔案都沒有處理。");
+}
+
 TEST(FailureMessage, AnyOtherExceptionStillGivesAMessage) {
     EXPECT_EQ(failureMessage(std::make_exception_ptr(std::runtime_error("out of range"))),
               L"處理檔案時發生未預期的錯誤：\nout of range\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。");

@@ -11,6 +11,7 @@
 
 #include "extended_attributes.h"
 #include "released_in_steps.h"
+#include "status_version.h"
 #include "temporary_file.h"
 #include "engine/write_failure.h"
 
@@ -64,6 +65,20 @@ void copyAll(int from, int to, std::string& buffer, const fs::path& reported, co
     }
 }
 
+FileError changedMeanwhile(const fs::path& file, const std::string& how) {
+    return FileError(file, FileError::Kind::changed_by_another_program, {.cause = how});
+}
+
+// What tells `now` from `expected`, or null when nothing does.
+const char* differenceFrom(const FileVersion& expected, const FileVersion& now) {
+    if (now.device != expected.device || now.file_id != expected.file_id || now.file_id_high != expected.file_id_high) {
+        return "another file has taken its name";
+    }
+    if (now.size != expected.size) return "its size has changed";
+    if (now.modified != expected.modified) return "its modification time has changed";
+    return nullptr;
+}
+
 // 0 or errno.
 int syncFolder(const fs::path& folder) {
     const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -75,21 +90,32 @@ int syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-SafeReplacement::SafeReplacement(const fs::path& file) : file_(file), target_(resolveLinks(file)) {
+SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read)
+    : file_(file), target_(resolveLinks(file)) {
     // Non-blocking, so that a FIFO put in the file's place cannot hang the write.
     const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return;  // gone since it was read: created anew
+        if (errno == ENOENT && version_read) throw changedMeanwhile(file_, "it is gone");
         throw writeFailure(file_, "opening " + targetName() + " for writing", errno);
     }
     writable_ = FileDescriptor(fd);
-    struct stat status;
-    if (::fstat(fd, &status) != 0) throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
-    if (!S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &original_) != 0) throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
+    if (!S_ISREG(original_.st_mode)) {
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = targetName() + " is not a regular file"});
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    original_ = status;
+    expected_ = version_read.value_or(versionOf(original_));
+    if (const char* difference = differenceFrom(expected_, versionOf(original_))) throw changedMeanwhile(file_, difference);
+}
+
+void SafeReplacement::checkUnchanged() const {
+    struct stat status;
+    if (::lstat(target_.c_str(), &status) != 0) {
+        if (errno == ENOENT) throw changedMeanwhile(file_, "it is gone");
+        throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
+    }
+    if (!S_ISREG(status.st_mode)) throw changedMeanwhile(file_, "another file has taken its name");
+    if (const char* difference = differenceFrom(expected_, versionOf(status))) throw changedMeanwhile(file_, difference);
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
@@ -107,25 +133,32 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
     return bytes;
 }
 
-void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces) {
-    const bool hard_linked = original_ && original_->st_nlink > 1;
-    if (hard_linked || !replaceByRename(produce, between_pieces)) rewriteInPlace(produce, between_pieces);
+void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place) {
+    const bool hard_linked = original_.st_nlink > 1;
+    if (hard_linked || !replaceByRename(produce, between_pieces, in_place)) {
+        rewriteInPlace(produce, between_pieces, in_place);
+    }
 }
 
-bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces) {
-    TemporaryFile temporary(file_, target_, "new", original_ ? 0600 : 0666);
+bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
+                                      const InPlace& in_place) {
+    TemporaryFile temporary(file_, target_, "new", 0600);
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
-    if (original_ && !takesOverOwnerAndAttributes(temporary.fd())) return false;
+    if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
     writeTo(temporary.fd(), temporary.path(), produce);
     // After the write and fchown, which clear the set-user-ID and set-group-ID bits.
-    if (original_ && ::fchmod(temporary.fd(), original_->st_mode & 07777) != 0) {
+    if (::fchmod(temporary.fd(), original_.st_mode & 07777) != 0) {
         throw writeFailure(file_, "setting the permissions of " + temporary.path().string(), errno);
     }
     between_pieces();
     temporary.syncAndClose();
     between_pieces();
+    // Nothing locks the name against other programs: this narrows the time
+    // in which their change is lost to the one between this check and the rename.
+    checkUnchanged();
     temporary.renameOver(target_);
+    in_place();
     // The new content is in place and on disk; a folder that cannot be synced
     // at worst shows the former name after a crash, so it fails nothing now.
     syncFolder(folderOf(target_));
@@ -135,11 +168,12 @@ bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPiec
 }
 
 bool SafeReplacement::takesOverOwnerAndAttributes(int fd) const {
-    return ::fchown(fd, original_->st_uid, original_->st_gid) == 0 &&
+    return ::fchown(fd, original_.st_uid, original_.st_gid) == 0 &&
            copyExtendedAttributes(writable_.get(), fd);
 }
 
-void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces) {
+void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
+                                     const InPlace& in_place) {
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
 
@@ -155,6 +189,11 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
         throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
     }
 
+    // The backup is of the version read, and that is still the file's.
+    checkUnchanged();
+    if (const char* difference = differenceFrom(expected_, versionOf(writable_, file_))) {
+        throw changedMeanwhile(file_, difference);
+    }
     try {
         if (::ftruncate(writable_.get(), 0) != 0) throw writeFailure(file_, "emptying " + target_.string(), errno);
         writeTo(writable_.get(), target_, produce);
@@ -176,6 +215,7 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
         }
         throw;
     }
+    in_place();
     // The new content is on disk: the backup copy is no longer needed.
     backup.discard(between_pieces);
 }

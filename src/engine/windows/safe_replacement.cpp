@@ -55,7 +55,8 @@ bool toStart(HANDLE file) noexcept { return SetFilePointerEx(file, LARGE_INTEGER
 
 }  // namespace
 
-SafeReplacement::SafeReplacement(const fs::path& file) : file_(file) {
+SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read)
+    : file_(file), version_read_(version_read) {
     const fs::path named = wholeName(file_);
     // A colon in a name selects a data stream of a file, which no new file can replace.
     if (named.filename().native().find(L':') != std::wstring::npos) {
@@ -107,17 +108,18 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
     return bytes;
 }
 
-void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces) {
+void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place) {
     if (hard_linked_) {
-        rewriteInPlace(produce);
+        rewriteInPlace(produce, in_place);
     } else {
-        replaceWithNewFile(produce, between_pieces);
+        replaceWithNewFile(produce, between_pieces, in_place);
     }
 }
 
 // The new file is flushed every 64 MiB as it is written: one flush at the end
 // would wait for all of a large file at once (about a second for 1 GiB).
-void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces) {
+void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces,
+                                         const InPlace& in_place) {
     constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
     TemporaryFile temporary(file_, target_, "new");
     try {
@@ -133,6 +135,9 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
         });
         temporary.flushAndClose();
         between_pieces();
+        // The replace frees the former content between pieces after the new
+        // content is in place: no stop from here on.
+        in_place();
         if (exists_) {
             temporary.replace(target_, unusedNameBeside(target_, "former"), between_pieces);
         } else {
@@ -147,7 +152,7 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
     }
 }
 
-void SafeReplacement::rewriteInPlace(const Producer& produce) {
+void SafeReplacement::rewriteInPlace(const Producer& produce, const InPlace& in_place) {
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
     // Taken now, so that putting the former content back needs no more memory.
@@ -180,6 +185,7 @@ void SafeReplacement::rewriteInPlace(const Producer& produce) {
         }
         throw;
     }
+    in_place();
     if (const DWORD error = backup.discard()) {
         throw FileError(file_, FileError::Kind::copy_left_behind,
                         {.cause = "removing " + utf8Name(shownName(backup.path())) + ": " + describeSystemError(error),

@@ -3,10 +3,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/file_error.h"
+#include "engine/file_version.h"
 #include "native_file.h"
 
 // Replaces the whole content of one file so that a failure at any step leaves
@@ -22,23 +24,29 @@ public:
     // and must give the same bytes each time.
     using Producer = std::function<void(const Sink&)>;
     // Called between the pieces of the work that follows the content, where
-    // the caller may handle its own events.
+    // the caller may handle its own events. It may throw (to stop the run)
+    // until InPlace has been called: the file then keeps its former content
+    // and nothing is left beside it. After that it must not throw.
     using BetweenPieces = std::function<void()>;
+    // Called once, when the file holds the new content for good; what
+    // follows finishes the file and is not to be stopped.
+    using InPlace = std::function<void()>;
 
     // Follows links and opens the file for writing, so that a file that may
     // not be written (read-only, held by another program) fails here, before
     // anything changes. A file that is gone is created anew. Throws FileError
-    // (cannot_write) naming `file`.
-    explicit SafeReplacement(const std::filesystem::path& file);
+    // (cannot_write) naming `file`. `version_read` is what the reading side
+    // saw; it is not compared here yet.
+    SafeReplacement(const std::filesystem::path& file, const std::optional<FileVersion>& version_read);
 
     // The file's first bytes as it stands (empty when it is gone or unreadable).
     std::string leadingBytes(std::size_t count) const;
 
-    void write(const Producer& produce, const BetweenPieces& between_pieces = [] {});
+    void write(const Producer& produce, const BetweenPieces& between_pieces = [] {}, const InPlace& in_place = [] {});
 
 private:
-    void replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces);
-    void rewriteInPlace(const Producer& produce);
+    void replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
+    void rewriteInPlace(const Producer& produce, const InPlace& in_place);
     void writeInPlace(const Producer& produce);
     // 0, or the system's error code; needs no memory beyond `buffer`.
     unsigned long restore(void* backup, std::string& buffer) noexcept;
@@ -51,4 +59,5 @@ private:
     NativeFile writable_;           // kept for a rewrite in place
     bool exists_ = false;
     bool hard_linked_ = false;
+    std::optional<FileVersion> version_read_;
 };

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 TEST(SafeReplacement, ABackupThatCannotGoBackIsKeptAndNamed) {
     TempDir dir;
     const fs::path file = formerFile(dir, true);  // hard-linked: rewritten in place
-    SafeReplacement replacement(file);
+    SafeReplacement replacement(file, std::nullopt);
     // The real write fails after a folder has taken the file's name, so that
     // the file cannot be opened again to put the former content back.
     SafeReplacement::Producer produce = [runs = 0, &file, &dir](const SafeReplacement::Sink& sink) mutable {

@@ -64,17 +64,6 @@ TEST(WriteFileAttributes, PermissionBitsOwnerAndGroupAreKept) {
     }
 }
 
-TEST(WriteFileAttributes, GoneFileGetsTheUsualPermissions) {
-    TempDir dir;
-    const fs::path file = dir / "gone.txt";
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-
-    ReplaceFrame::writeFile(file, linesOf("x\n"), "UTF-8");
-
-    EXPECT_EQ(statusOf(file).st_mode & 07777, 0666 & ~mask);
-}
-
 // Relative names and relative links, resolved from the working folder as the reads do.
 TEST(WriteFileLinks, SymbolicLinksStayLinksAndTheirTargetChanges) {
     TempDir dir;
@@ -89,7 +78,8 @@ TEST(WriteFileLinks, SymbolicLinksStayLinksAndTheirTargetChanges) {
     fs::current_path(dir.path());
     try {
         ReplaceFrame::writeFile("two", linesOf("new\n"), "UTF-8");
-        ReplaceFrame::writeFile("dangling", linesOf("made\n"), "UTF-8");
+        // A file that is gone is not made anew, not even through a link.
+        EXPECT_THROW(ReplaceFrame::writeFile("dangling", linesOf("made\n"), "UTF-8"), FileError);
     } catch (...) {
         fs::current_path(working);
         throw;
@@ -100,10 +90,9 @@ TEST(WriteFileLinks, SymbolicLinksStayLinksAndTheirTargetChanges) {
     EXPECT_EQ(fs::read_symlink(dir / "links" / "one"), "../real/data.txt");
     EXPECT_EQ(fs::read_symlink(dir / "dangling"), "real/new.txt");
     EXPECT_EQ(readBytes(dir / "real" / "data.txt"), "new\n");
-    EXPECT_EQ(readBytes(dir / "real" / "new.txt"), "made\n");
     EXPECT_EQ(listFolder(dir.path()), "dangling\nlinks\nreal\ntwo\n");
     EXPECT_EQ(listFolder(dir / "links"), "one\n");
-    EXPECT_EQ(listFolder(dir / "real"), "data.txt\nnew.txt\n");
+    EXPECT_EQ(listFolder(dir / "real"), "data.txt\n");
 }
 
 TEST(WriteFileLinks, HardLinksStayLinked) {

@@ -159,7 +159,7 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
         const fs::path file = formerFile(dir, false);
         std::optional<FileError> failure;
         try {
-            SafeReplacement replacement(file);
+            SafeReplacement replacement(file, std::nullopt);
             replacement.write([&](const SafeReplacement::Sink& sink) {
                 sink("new content\n");
                 c.meanwhile(dir.path());
