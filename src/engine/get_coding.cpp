@@ -8,6 +8,7 @@
 #include "engine/file_error.h"
 #include "engine/file_view.h"
 #include "engine/input_file.h"
+#include "engine/interrupted_rewrite.h"
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
 #include "engine/utf8_validation.h"
@@ -85,6 +86,7 @@ std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& 
     FileText read;
     {
         InputFile file(fn);
+        refuseInterruptedRewrite(fn);
         const bool nul_allowed = startsWithWideMark(file.leadingBytes(4));
         view = FileView::of(file);
         if (view) {

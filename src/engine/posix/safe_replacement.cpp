@@ -146,18 +146,27 @@ bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPiec
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
     if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
-    writeTo(temporary.fd(), temporary.path(), produce);
-    // After the write and fchown, which clear the set-user-ID and set-group-ID bits.
-    if (::fchmod(temporary.fd(), original_.st_mode & 07777) != 0) {
-        throw writeFailure(file_, "setting the permissions of " + temporary.path().string(), errno);
+    try {
+        writeTo(temporary.fd(), "the new file", produce);
+        // After the write and fchown, which clear the set-user-ID and set-group-ID bits.
+        if (::fchmod(temporary.fd(), original_.st_mode & 07777) != 0) {
+            throw writeFailure(file_, "setting the permissions of the new file", errno);
+        }
+        between_pieces();
+        temporary.sync();
+        between_pieces();
+        // Named only now: from here to the rename is the one moment in which
+        // a death would leave it behind.
+        temporary.name();
+        temporary.close();
+        // Nothing locks the name against other programs: their change is lost
+        // only if it falls between this check and the rename.
+        checkUnchanged();
+        temporary.renameOver(target_);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        rethrowWith(failure, file_, temporary.removeName(FileError::LeftBehind::Holding::new_content));
     }
-    between_pieces();
-    temporary.syncAndClose();
-    between_pieces();
-    // Nothing locks the name against other programs: this narrows the time
-    // in which their change is lost to the one between this check and the rename.
-    checkUnchanged();
-    temporary.renameOver(target_);
     in_place();
     // The new content is in place and on disk; a folder that cannot be synced
     // at worst shows the former name after a crash, so it fails nothing now.
@@ -182,18 +191,30 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
 
     const FileDescriptor reader(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (!reader) throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
+    // The backup gets its name only once it is whole and on disk: a backup
+    // found beside the file then always holds its whole former content.
     TemporaryFile backup(file_, target_, "backup", 0600);
-    copyAll(reader.get(), backup.fd(), buffer, file_, target_, backup.path());
-    if (::fsync(backup.fd()) != 0) throw writeFailure(file_, "syncing " + backup.path().string(), errno);
-    if (const int error_number = syncFolder(folderOf(target_))) {
-        throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
+    const auto former_content = FileError::LeftBehind::Holding::former_content;
+    try {
+        // Of the version read, and that is still the file's.
+        if (const char* difference = differenceFrom(expected_, versionOf(reader, file_))) {
+            throw changedMeanwhile(file_, difference);
+        }
+        copyAll(reader.get(), backup.fd(), buffer, file_, target_, "the backup copy");
+        backup.sync();
+        backup.name();
+        if (const int error_number = syncFolder(folderOf(target_))) {
+            throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
+        }
+        checkUnchanged();
+        if (const char* difference = differenceFrom(expected_, versionOf(writable_, file_))) {
+            throw changedMeanwhile(file_, difference);
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        rethrowWith(failure, file_, backup.removeName(former_content));
     }
 
-    // The backup is of the version read, and that is still the file's.
-    checkUnchanged();
-    if (const char* difference = differenceFrom(expected_, versionOf(writable_, file_))) {
-        throw changedMeanwhile(file_, difference);
-    }
     try {
         if (::ftruncate(writable_.get(), 0) != 0) throw writeFailure(file_, "emptying " + target_.string(), errno);
         writeTo(writable_.get(), target_, produce);
@@ -213,11 +234,16 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
             backup.keep();
             throw keptInBackup(failure, std::current_exception(), backup.path());
         }
-        throw;
+        rethrowWith(failure, file_, backup.removeName(former_content));
     }
     in_place();
     // The new content is on disk: the backup copy is no longer needed.
-    backup.discard(between_pieces);
+    if (const std::optional<Leftover> left = backup.removeName(former_content)) {
+        backup.release(between_pieces);
+        throw FileError(file_, FileError::Kind::copy_left_behind,
+                        {.cause = left->cause, .kept_backup = left->file.file, .left_behind = left->file});
+    }
+    backup.release(between_pieces);
 }
 
 FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const std::exception_ptr& restore_failure,

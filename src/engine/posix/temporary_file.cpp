@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -14,8 +14,11 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Long enough to make a clash unlikely, short enough to stay under NAME_MAX.
 constexpr std::size_t kept_name_bytes = 200;
+constexpr int attempts = 100;
 
 std::string randomSuffix(std::mt19937& generator) {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -25,29 +28,56 @@ std::string randomSuffix(std::mt19937& generator) {
     return suffix;
 }
 
-}  // namespace
-
-TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
-                             std::string_view kind, mode_t mode)
-    : reported_(reported) {
-    const std::filesystem::path folder = beside.has_parent_path() ? beside.parent_path() : ".";
+// `.<name of beside>.`, appended piece by piece: `"." + name + "."` makes
+// GCC 12 warn falsely (-Wrestrict).
+std::string stemBeside(const fs::path& beside) {
     std::string stem = ".";
     stem += beside.filename().string().substr(0, kept_name_bytes);
     stem += '.';
-    stem += kind;
-    stem += '-';
+    return stem;
+}
+
+// What an unnamed file is refused with where the system or the file system lacks it.
+bool lacksUnnamedFiles(int error_number) {
+    return error_number == EOPNOTSUPP || error_number == EISDIR || error_number == EINVAL;
+}
+
+// Gives the unnamed file `fd` the name `path`: through /proc, else through
+// AT_EMPTY_PATH, which needs a privilege. 0 or errno.
+int link(int fd, const fs::path& path) {
+    const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind, mode_t mode)
+    : folder_(beside.has_parent_path() ? beside.parent_path() : "."),
+      stem_(stemBeside(beside)),
+      kind_(kind),
+      reported_(reported) {
+    const int unnamed = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (unnamed >= 0) {
+        fd_ = FileDescriptor(unnamed);
+        return;
+    }
+    if (!lacksUnnamedFiles(errno)) {
+        throw writeFailure(reported_, "creating a temporary file in " + folder_.string(), errno);
+    }
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        path_ = folder / (stem + randomSuffix(generator));
+        path_ = folder_ / (stem_ + "new-" + randomSuffix(generator));
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             fd_ = FileDescriptor(fd);
             return;
         }
-        if (errno != EEXIST || attempt == 100) {
+        if (errno != EEXIST || attempt == attempts) {
             const int error_number = errno;
             path_.clear();
-            throw writeFailure(reported_, "creating a temporary file in " + folder.string(), error_number);
+            throw writeFailure(reported_, "creating a temporary file in " + folder_.string(), error_number);
         }
     }
 }
@@ -57,19 +87,76 @@ TemporaryFile::~TemporaryFile() {
     if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
-void TemporaryFile::syncAndClose() {
-    if (::fsync(fd_.get()) != 0) throw writeFailure(reported_, "syncing " + path_.string(), errno);
-    if (const int error_number = fd_.close()) throw writeFailure(reported_, "closing " + path_.string(), error_number);
+void TemporaryFile::sync() {
+    if (::fsync(fd_.get()) != 0) {
+        throw writeFailure(reported_, "syncing " + (path_.empty() ? "the new file" : path_.string()), errno);
+    }
 }
 
-void TemporaryFile::renameOver(const std::filesystem::path& target) {
+void TemporaryFile::name() {
+    if (!path_.empty() && kind_ == "new") return;
+    std::mt19937 generator(std::random_device{}());
+    for (int attempt = 0;; ++attempt) {
+        const fs::path named = folder_ / (stem_ + kind_ + "-" + randomSuffix(generator));
+        // A file named from the start moves to its final name, an unnamed one gets it.
+        const int error_number = path_.empty() ? link(fd_.get(), named)
+                                 : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0
+                                     ? 0
+                                     : errno;
+        if (error_number == 0) {
+            path_ = named;
+            return;
+        }
+        if (error_number != EEXIST || attempt == attempts) {
+            throw writeFailure(reported_, "giving the new file the name " + named.string(), error_number);
+        }
+    }
+}
+
+void TemporaryFile::close() {
+    if (const int error_number = fd_.close()) {
+        throw writeFailure(reported_, "closing " + (path_.empty() ? "the new file" : path_.string()), error_number);
+    }
+}
+
+void TemporaryFile::renameOver(const fs::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) {
         throw writeFailure(reported_, "renaming " + path_.string() + " over " + target.string(), errno);
     }
     path_.clear();
 }
 
-void TemporaryFile::discard(const std::function<void()>& between_pieces) {
-    if (!path_.empty() && ::unlink(path_.c_str()) == 0) path_.clear();
-    releaseInSteps(fd_, between_pieces);
+std::optional<Leftover> TemporaryFile::removeName(FileError::LeftBehind::Holding holds) {
+    if (path_.empty() || ::unlink(path_.c_str()) == 0 || errno == ENOENT) {
+        path_.clear();
+        return std::nullopt;
+    }
+    const int error_number = errno;
+    kept_ = true;
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) != 0) status.st_size = 0;
+    return Leftover{{.file = path_, .size = static_cast<std::uint64_t>(status.st_size), .holds = holds},
+                    "removing " + path_.string() + ": " + std::strerror(error_number)};
+}
+
+void TemporaryFile::release(const std::function<void()>& between_pieces) { releaseInSteps(fd_, between_pieces); }
+
+void rethrowWith(const std::exception_ptr& failure, const fs::path& reported,
+                 const std::optional<Leftover>& left) {
+    if (!left) std::rethrow_exception(failure);
+    FileError::Kind kind = FileError::Kind::cannot_write;
+    FileError::Details details;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        kind = error.kind();
+        details = error.details();
+    } catch (const std::exception& error) {
+        details.cause = error.what();
+    } catch (...) {
+        details.cause = "the write was interrupted";
+    }
+    details.cause += (details.cause.empty() ? "" : "; ") + left->cause;
+    details.left_behind = left->file;
+    throw FileError(reported, kind, std::move(details));
 }

@@ -2,19 +2,32 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "engine/file_error.h"
 #include "file_descriptor.h"
 
-// A new file with a unique hidden name beside another, removed again when it
-// goes out of scope unless it has been renamed over its target or kept.
+// A file of this program's that could not be removed, and why.
+struct Leftover {
+    FileError::LeftBehind file;
+    std::string cause;
+};
+
+// A new file beside another that gets a name only once it is whole: unnamed
+// (O_TMPFILE) where the file system allows it, so that a death of the process
+// leaves nothing behind; else under `.<name of beside>.new-XXXXXX` from the
+// start. Removed when it goes out of scope unless it has taken its target's
+// place or is kept.
 class TemporaryFile {
 public:
-    // Creates `.<name of beside>.<kind>-XXXXXX` in the same folder, opened for
-    // reading and writing with `mode` (the umask applies). Throws FileError
-    // (cannot_write) naming `reported`.
+    // Opened for reading and writing with `mode` (the umask applies) in the
+    // folder of `beside`; `kind` is the name it gets once whole. Throws
+    // FileError (cannot_write) naming `reported`.
     TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
                   std::string_view kind, mode_t mode);
     ~TemporaryFile();
@@ -22,21 +35,37 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int fd() const noexcept { return fd_.get(); }
+    // Empty while it has no name.
     const std::filesystem::path& path() const noexcept { return path_; }
 
-    // Flushes to disk and closes; a late write error shows up here.
-    void syncAndClose();
-    // Renames the file over `target`; afterwards nothing is removed.
+    // Flushes to disk; a late write error shows up here.
+    void sync();
+    // Gives the whole file its name, `.<name of beside>.<kind>-XXXXXX`.
+    void name();
+    // Closes it, so that a late write error shows up; it keeps its name.
+    void close();
+    // Renames the named file over `target`; afterwards nothing is removed.
     void renameOver(const std::filesystem::path& target);
-    // Removes the file now, its blocks freed in steps with `between_pieces`
-    // called between them.
-    void discard(const std::function<void()>& between_pieces);
+    // Removes its name, if it has one. When that fails the file stays, and
+    // what is left is told: where, how large, and what it holds.
+    std::optional<Leftover> removeName(FileError::LeftBehind::Holding holds);
+    // Closes it, its blocks freed in steps with `between_pieces` called
+    // between them when no name reaches it any more.
+    void release(const std::function<void()>& between_pieces);
     // Leaves the file on disk, for a backup that is still needed.
     void keep() noexcept { kept_ = true; }
 
 private:
+    std::filesystem::path folder_;
+    std::string stem_;  // `.<name of beside>.`
+    std::string kind_;
     std::filesystem::path reported_;
     std::filesystem::path path_;
     FileDescriptor fd_;
     bool kept_ = false;
 };
+
+// `failure` as a FileError that also tells of `left` when there is one;
+// else `failure` itself, unchanged.
+[[noreturn]] void rethrowWith(const std::exception_ptr& failure, const std::filesystem::path& reported,
+                              const std::optional<Leftover>& left);

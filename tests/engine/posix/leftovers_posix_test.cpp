@@ -1,0 +1,198 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "engine/file_error.h"
+#include "engine/progress.h"
+#include "replace_frame.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Several pieces of text, so that the writing stage reports from within.
+std::string largeText() {
+    std::string text;
+    while (text.size() < 3 * LineList::run_piece_size) text += "the quick brown fox jumps over the lazy dog\n";
+    return text;
+}
+
+// Calls `act` once, at the writing stage's report from within its `pass`-th
+// pass over the text (a rewrite in place makes a dry run first).
+class WritingStage : public Progress {
+public:
+    WritingStage(int pass, std::function<void()> act) : pass_(pass), act_(std::move(act)) {}
+    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+        if (stage != Stage::writing || done >= total) return;
+        if (done == 0) ++passes_;
+        if (done > 0 && passes_ == pass_ && act_) std::exchange(act_, nullptr)();
+    }
+
+private:
+    int pass_;
+    int passes_ = 0;
+    std::function<void()> act_;
+};
+
+// One file's turn, as the run takes it.
+void replaceIn(const fs::path& file, Progress& progress) {
+    const std::optional<std::string> coding = ReplaceFrame::getCoding(file, progress);
+    LineList content = ReplaceFrame::getContent(file, coding, progress);
+    ReplaceFrame::replaceInLines(content, "fox", "FOX", progress);
+    ReplaceFrame::writeFile(file, content, coding, progress);
+}
+
+std::string replaced(std::string text) {
+    for (std::size_t at = text.find("fox"); at != std::string::npos; at = text.find("fox", at)) {
+        text.replace(at, 3, "FOX");
+    }
+    return text;
+}
+
+// A death that no handler sees, in the midst of writing the new file: the
+// file stays whole, and nothing is left beside it.
+TEST(Leftovers, AKillWhileTheNewFileIsWrittenLeavesNothing) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    const std::string former = largeText();
+    writeBytes(file, former);
+
+    const int code = exitCodeInChild([&] {
+        WritingStage kill(1, [] { ::kill(::getpid(), SIGKILL); });
+        replaceIn(file, kill);
+        return 0;
+    });
+
+    EXPECT_EQ(code, 128 + SIGKILL);
+    EXPECT_EQ(readBytes(file), former);
+    EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
+}
+
+// Killed midway through a rewrite in place, the file is torn; the backup
+// beside it holds all of its former content, and the next run stops there
+// and names it rather than work on the torn file.
+TEST(Leftovers, TheNextRunFindsTheBackupOfARewriteCutOffByAKill) {
+    TempDir dir;
+    TempDir elsewhere;
+    const fs::path file = dir / "a.txt";
+    const std::string former = largeText();
+    writeBytes(file, former);
+    fs::create_hard_link(file, elsewhere / "link.txt");
+
+    const int code = exitCodeInChild([&] {
+        WritingStage kill(2, [] { ::kill(::getpid(), SIGKILL); });
+        replaceIn(file, kill);
+        return 0;
+    });
+    ASSERT_EQ(code, 128 + SIGKILL);
+    EXPECT_NE(readBytes(file), former);
+    fs::path backup;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().starts_with(".a.txt.backup-")) backup = entry.path();
+    }
+    ASSERT_FALSE(backup.empty()) << listFolder(dir.path());
+    EXPECT_EQ(readBytes(backup), former);
+
+    const std::string torn = readBytes(file);
+    try {
+        replaceIn(file, Progress::none());
+        ADD_FAILURE() << "the next run went on";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::interrupted_rewrite_found) << error.what();
+        EXPECT_EQ(error.details().kept_backup, backup);
+    }
+    EXPECT_EQ(readBytes(file), torn);
+    EXPECT_EQ(readBytes(backup), former);
+    EXPECT_EQ(listFolder(dir.path()), backup.filename().string() + "\na.txt\n");
+}
+
+// Sets or clears the folder's immutable flag: nothing in it can be made,
+// renamed or removed, not even by root. False where that cannot be done.
+bool makeImmutable(const fs::path& folder, bool immutable) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// Clears the flag again whatever the test's end.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(fs::path folder) : folder_(std::move(folder)) {}
+    ~ImmutableFolder() { makeImmutable(folder_, false); }
+    bool set() { return makeImmutable(folder_, true); }
+
+private:
+    fs::path folder_;
+};
+
+// The folder is made immutable while the new file is written: it cannot get
+// a name, so the file keeps its former content and nothing is left.
+TEST(Leftovers, AFolderThatRefusesNewNamesLeavesTheFileAsItWas) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    const std::string former = largeText();
+    writeBytes(file, former);
+    ImmutableFolder folder(dir.path());
+    bool immutable = false;
+    WritingStage freeze(1, [&] { immutable = folder.set(); });
+
+    EXPECT_THROW(replaceIn(file, freeze), FileError);
+    if (!immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
+
+    EXPECT_EQ(readBytes(file), former);
+    EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
+}
+
+// The folder is made immutable during a rewrite in place: the file gets its
+// new content, but its backup cannot be removed, and the failure names it
+// with its size and what it holds.
+TEST(Leftovers, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
+    TempDir dir;
+    TempDir elsewhere;
+    const fs::path file = dir / "a.txt";
+    const std::string former = largeText();
+    writeBytes(file, former);
+    fs::create_hard_link(file, elsewhere / "link.txt");
+    ImmutableFolder folder(dir.path());
+    bool immutable = false;
+    WritingStage freeze(2, [&] { immutable = folder.set(); });
+
+    std::optional<FileError> failure;
+    try {
+        replaceIn(file, freeze);
+    } catch (const FileError& error) {
+        failure = error;
+    }
+    if (!immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), FileError::Kind::copy_left_behind) << failure->what();
+    const auto& left = failure->details().left_behind;
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->holds, FileError::LeftBehind::Holding::former_content);
+    EXPECT_EQ(left->size, former.size());
+    EXPECT_EQ(left->file.parent_path(), dir.path());
+    EXPECT_TRUE(left->file.filename().string().starts_with(".a.txt.backup-"));
+    EXPECT_EQ(readBytes(file), replaced(former));
+    EXPECT_EQ(readBytes(left->file), former);
+    EXPECT_EQ(listFolder(dir.path()), left->file.filename().string() + "\na.txt\n");
+}
+
+}  // namespace
