@@ -226,7 +226,6 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
-        writable_.close();
         try {
             restore(backup.fd(), buffer);
         } catch (...) {
@@ -306,11 +305,22 @@ void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& prod
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
-void SafeReplacement::restore(int backup_fd, std::string& buffer) const {
-    const FileDescriptor fd(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
-    if (!fd) throw writeFailure(file_, "opening " + target_.string() + " again", errno);
-    copyAll(backup_fd, fd.get(), buffer, file_, "the backup copy", target_);
-    if (::fsync(fd.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
+// Through the descriptor that was written, so that the former content goes
+// back into the very file even if its name has been taken meanwhile; by name
+// only when that descriptor is closed already.
+void SafeReplacement::restore(int backup_fd, std::string& buffer) {
+    if (!writable_) {
+        writable_ = FileDescriptor(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        if (!writable_) throw writeFailure(file_, "opening " + target_.string() + " again", errno);
+    }
+    if (::ftruncate(writable_.get(), 0) != 0 || ::lseek(writable_.get(), 0, SEEK_SET) != 0) {
+        throw writeFailure(file_, "emptying " + target_.string() + " again", errno);
+    }
+    copyAll(backup_fd, writable_.get(), buffer, file_, "the backup copy", target_);
+    if (::fsync(writable_.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
+    if (const int error_number = writable_.close()) {
+        throw writeFailure(file_, "closing " + target_.string(), error_number);
+    }
 }
 
 std::string SafeReplacement::targetName() const {

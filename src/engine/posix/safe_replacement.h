@@ -62,7 +62,7 @@ private:
     // reaches the version expected.
     void checkUnchanged() const;
     void writeTo(int fd, const std::filesystem::path& name, const Producer& produce) const;
-    void restore(int backup_fd, std::string& buffer) const;
+    void restore(int backup_fd, std::string& buffer);
     FileError keptInBackup(const std::exception_ptr& failure, const std::exception_ptr& restore_failure,
                            const std::filesystem::path& backup) const;
     std::string targetName() const;

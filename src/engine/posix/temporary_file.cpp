@@ -51,6 +51,19 @@ int link(int fd, const fs::path& path) {
     return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
+// Moves `from` to `to`, which must not exist yet: where the file system
+// cannot refuse to replace in the rename itself, by a second link; where it
+// has no links either, after a look. 0 or errno.
+int move(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0 ? 0 : errno;
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    struct stat status;
+    if (::lstat(to.c_str(), &status) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind, mode_t mode)
@@ -99,10 +112,7 @@ void TemporaryFile::name() {
     for (int attempt = 0;; ++attempt) {
         const fs::path named = folder_ / (stem_ + kind_ + "-" + randomSuffix(generator));
         // A file named from the start moves to its final name, an unnamed one gets it.
-        const int error_number = path_.empty() ? link(fd_.get(), named)
-                                 : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) == 0
-                                     ? 0
-                                     : errno;
+        const int error_number = path_.empty() ? link(fd_.get(), named) : move(path_, named);
         if (error_number == 0) {
             path_ = named;
             return;
