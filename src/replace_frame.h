@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,16 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/string.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
-class wxDialog;
-
+#include "app/run_stop.h"
 #include "engine/line_list.h"
 #include "engine/progress.h"
 
 class wxBoxSizer;
 class wxButton;
+class wxCloseEvent;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
@@ -38,6 +42,7 @@ public:
     bool hasNoError(const wxString& source_code, const wxString& inst_code,
                     const std::vector<wxString>& entries);
 
+    // Runs within a Send's run, which may stop it at any file with RunStopped.
     void executeChange(const wxString& source_code, const wxString& inst_code,
                        const std::vector<wxString>& entries);
 
@@ -57,13 +62,29 @@ public:
 
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls
-    friend class ReplaceApp;             // reports a failed run with the focus on send_btn
+    friend class ReplaceApp;             // reports a failed run with the focus on send_btn; ends a session
+
+    // A run holds the frame from Send to its end: a second Send and the file
+    // chooser do nothing, no field can be edited by any route, and a close
+    // (of the frame, or by a signal) waits for the run to stop.
+    bool runUnderWay() const { return run_stop.has_value(); }
+    void holdFields(bool hold);
+    // What follows a run that stopped, failed or ended: the program's end, a
+    // box, or nothing.
+    void endRun(const RunStop& stop, std::exception_ptr failure);
+    void onClose(wxCloseEvent& event);
+    // Notices a signal while no run is under way to notice it.
+    void onStopSignalTimer(wxTimerEvent& event);
+    // Ends the modal box or chooser that is up, if one is; tells whether one was.
+    bool endShownBox();
 
     // dialog() in its two steps: the box made, then shown and the focus given.
     // A run makes the box of its report while its progress window still holds
     // the frame: a long report's box takes a pause of its own to make.
     std::unique_ptr<wxDialog> makeDialog(const wxString& message, const wxString& caption);
     void showDialog(wxDialog& box, wxWindow* this_text);
+    // Shows a modal dialog of the frame's so that a close or a signal can end it.
+    int showModal(wxDialog& box);
 
     wxString default_code;
     std::vector<wxString> filename_paths;
@@ -78,4 +99,8 @@ private:
     wxButton* send_btn = nullptr;
     wxStaticText* readme_label = nullptr;
     wxTextCtrl* readme_text = nullptr;
+
+    std::optional<RunStop> run_stop;  // the run under way, if any
+    wxWeakRef<wxDialog> shown_box;
+    wxTimer stop_signal_timer;
 };

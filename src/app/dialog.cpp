@@ -20,6 +20,6 @@ std::unique_ptr<wxDialog> ReplaceFrame::makeDialog(const wxString& message, cons
 
 void ReplaceFrame::showDialog(wxDialog& box, wxWindow* this_text) {
     box.CenterOnScreen();
-    box.ShowModal();
+    showModal(box);
     this_text->SetFocus();
 }

@@ -118,3 +118,7 @@ wxString failureMessage(std::exception_ptr failure) {
     }
     return L"處理檔案時發生未預期的錯誤。\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。";
 }
+
+wxString stopMessage(const wxString& file_name) {
+    return L"已在處理檔案 " + file_name + L" 時停止執行。\n" + left_alone;
+}

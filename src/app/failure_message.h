@@ -10,3 +10,7 @@ inline constexpr wchar_t failure_caption[] = L"錯誤訊息對話";
 // What the user reads when a run stops at a file: which file, what went wrong,
 // and that this file and the ones after it were left alone.
 wxString failureMessage(std::exception_ptr failure);
+
+// What the user reads when they stopped a run: at which file, and that this
+// file and the ones after it were left alone.
+wxString stopMessage(const wxString& file_name);

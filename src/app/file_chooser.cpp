@@ -6,9 +6,11 @@
 #include "replace_frame.h"
 
 void ReplaceFrame::onSelectFileBtnClick(wxCommandEvent&) {
+    // The chooser would change a field that a run holds.
+    if (runUnderWay()) return;
     wxFileDialog chooser(this, L"選擇檔案", wxGetCwd(), wxEmptyString, wxFileSelectorDefaultWildcardStr,
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR | wxFD_MULTIPLE);
-    if (chooser.ShowModal() == wxID_CANCEL) return;
+    if (showModal(chooser) == wxID_CANCEL) return;
 
     wxArrayString paths;
     chooser.GetPaths(paths);

@@ -14,9 +14,14 @@ const wchar_t* const about_text = L"版本\uFF1A " REPLACE_VERSION L" 作者\uFF
 }  // namespace
 
 ReplaceFrame::ReplaceFrame(wxWindow* parent, const wxString& title)
-    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX) {
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
+      stop_signal_timer(this) {
     InitUI();
     Center();
+    Bind(wxEVT_CLOSE_WINDOW, &ReplaceFrame::onClose, this);
+    // A signal caught between runs, or while one waits at a box, is seen here.
+    Bind(wxEVT_TIMER, &ReplaceFrame::onStopSignalTimer, this, stop_signal_timer.GetId());
+    stop_signal_timer.Start(100);
 }
 
 void ReplaceFrame::InitUI() {

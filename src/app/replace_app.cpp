@@ -8,9 +8,13 @@
 #include <wx/msgdlg.h>
 
 #include "app/failure_message.h"
+#include "app/stop_signal.h"
 #include "replace_frame.h"
 
 bool ReplaceApp::OnInit() {
+    catchStopSignals();
+    // The session ends (Windows' WM_ENDSESSION): a run stops first.
+    Bind(wxEVT_END_SESSION, &ReplaceApp::onEndSession, this);
     // File names and the locale's default text encoding follow the user's locale.
     std::setlocale(LC_CTYPE, "");
     auto* frame = new ReplaceFrame(nullptr, L"取代檔案中的內容");
@@ -21,6 +25,26 @@ bool ReplaceApp::OnInit() {
     }
     frame->Show();
     return true;
+}
+
+int ReplaceApp::OnRun() {
+    const int status = wxApp::OnRun();
+    if (const int signal = caughtStopSignal()) endByStopSignal(signal);
+    return status;
+}
+
+void ReplaceApp::onEndSession(wxCloseEvent& event) {
+    // The toolkit's own handler deletes every window and exits at once, which
+    // under a run would leave a file half written. A run stops at its next
+    // piece instead, and the frame closes after it; the system may end the
+    // process sooner, once this returns. Asked first (WM_QUERYENDSESSION),
+    // the frame's close refuses the end until the run has stopped.
+    auto* frame = dynamic_cast<ReplaceFrame*>(GetTopWindow());
+    if (frame && frame->runUnderWay()) {
+        frame->Close(true);
+        return;
+    }
+    event.Skip();
 }
 
 bool ReplaceApp::OnExceptionInMainLoop() {

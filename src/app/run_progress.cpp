@@ -5,9 +5,6 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
-#include <wx/utils.h>
-
-#include "app/progress_window.h"
 
 namespace {
 
@@ -20,31 +17,48 @@ constexpr auto window_after = 500ms;
 
 }  // namespace
 
-RunProgress::RunProgress(wxWindow& frame, const wxString& file_name)
-    : frame_(frame), file_name_(file_name), started_(Clock::now()), last_turn_(started_) {}
+RunProgress::RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop)
+    : frame_(&frame), file_name_(file_name), stop_(stop), started_(Clock::now()), last_turn_(started_) {}
 
 RunProgress::~RunProgress() {
-    if (!window_) return;
-    window_->Hide();
-    disabler_.reset();
-    window_->Destroy();
+    if (window_) window_->Hide();
+    for (const wxWeakRef<wxWindow>& content : disabled_) {
+        if (content) content->Enable();
+    }
+    if (window_) window_->Destroy();
 }
 
 void RunProgress::advance(Stage stage, std::uint64_t done, std::uint64_t total) {
     stage_ = stage;
     done_ = done;
     total_ = total;
+    stopIfAsked();
     const Clock::time_point now = Clock::now();
     if (now - last_turn_ < turn_every) return;
     if (!window_ && now - started_ >= window_after) showWindow();
     if (window_) window_->show(stage_, done_, total_);
     turnEventLoop();
     last_turn_ = Clock::now();
+    stopIfAsked();
+}
+
+void RunProgress::stopIfAsked() {
+    if (window_ && window_->stopAsked()) stop_.request(RunStop::Reason::button);
+    if (!stop_.requested() || !mayStop()) return;
+    stop_.stoppedAt(file_name_);
+    throw RunStopped();
 }
 
 void RunProgress::showWindow() {
-    window_ = new ProgressWindow(&frame_, file_name_);
-    disabler_ = std::make_unique<wxWindowDisabler>(window_);
+    if (!frame_) return;
+    window_ = new ProgressWindow(frame_.get(), file_name_);
+    // The frame itself stays enabled, so that its close box still reaches it
+    // (a disabled frame's close is dropped) and can stop the run.
+    for (wxWindow* content : frame_->GetChildren()) {
+        if (content->IsTopLevel() || !content->IsThisEnabled()) continue;
+        content->Disable();
+        disabled_.emplace_back(content);
+    }
     window_->Show();
 }
 
@@ -59,6 +73,6 @@ void RunProgress::turnEventLoop() {
         activated.emplace(loop);
     }
     if (loop->IsYielding()) return;
-    // Until the frame is disabled, the user's input waits for the run's end.
+    // Until the window shows, the user's input waits for the run's end.
     loop->YieldFor(window_ ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
 }

@@ -3,25 +3,30 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
+#include "app/progress_window.h"
+#include "app/run_stop.h"
 #include "engine/progress.h"
 
-class ProgressWindow;
-class wxWindow;
 class wxEventLoopBase;
-class wxWindowDisabler;
 
 // The window's side of one file's turn. Between the engine's pieces it lets
 // the toolkit handle its events at least every 50 ms, so the window keeps
 // answering on the one thread. After half a second it shows a progress window
-// over the frame and disables the frame, so nothing can start a second run or
-// change a field; before that the user's input waits, and a short turn shows
-// no window at all. The window goes when this does.
+// over the frame and disables the frame's content; before that the user's
+// input waits, and a short turn shows no window at all. The window goes when
+// this does. Whatever the loop lets through (a close of the frame, the window's
+// button, a signal) only asks `stop`; the turn then stops at its next piece, by
+// RunStopped, unless the file is being finished. The frame and the window are
+// held by weak references: a window destroyed by anyone else is let be.
 class RunProgress : public Progress {
 public:
-    RunProgress(wxWindow& frame, const wxString& file_name);
+    RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop);
     ~RunProgress() override;
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
@@ -31,17 +36,19 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void stopIfAsked();
     void showWindow();
     void turnEventLoop();
 
-    wxWindow& frame_;
+    wxWeakRef<wxWindow> frame_;
     wxString file_name_;
+    RunStop& stop_;  // the run's, which outlives each of its files' turns
     Clock::time_point started_;
     Clock::time_point last_turn_;
     Stage stage_ = Stage::reading;
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
-    ProgressWindow* window_ = nullptr;
-    std::unique_ptr<wxWindowDisabler> disabler_;
+    wxWeakRef<ProgressWindow> window_;
+    std::vector<wxWeakRef<wxWindow>> disabled_;  // the frame's content, under the window
     std::unique_ptr<wxEventLoopBase> own_loop_;
 };

@@ -4,10 +4,27 @@
 #include "replace_frame.h"
 
 void ReplaceFrame::onSendBtnClick(wxCommandEvent&) {
+    // One run at a time, whichever way Send came: the button, a key, the
+    // accessibility bus, or an event posted by anyone.
+    if (runUnderWay()) return;
     const wxString source_code = source_code_text->GetValue();
     const wxString inst_code = inst_code_text->GetValue();
     const std::vector<wxString> entries = splitFileList(filename_text->GetValue());
-    if (hasNoError(source_code, inst_code, entries)) executeChange(source_code, inst_code, entries);
+    if (!hasNoError(source_code, inst_code, entries)) return;
+
+    run_stop.emplace();
+    holdFields(true);
+    // Held until the frame is itself again: a failure is shown after the run.
+    std::exception_ptr failure;
+    try {
+        executeChange(source_code, inst_code, entries);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    holdFields(false);
+    const RunStop stop = *run_stop;
+    run_stop.reset();
+    endRun(stop, failure);
 }
 
 bool ReplaceFrame::hasNoError(const wxString& source_code, const wxString&,

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include <wx/button.h>
@@ -45,7 +46,9 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         std::unique_ptr<wxDialog> report_box;
         {
             // The progress window, and the file's text, go before the report shows.
-            RunProgress progress(*this, file_name);
+            RunProgress progress(*this, file_name, *run_stop);
+            // Once the file is written, a stop waits until its report is made.
+            std::optional<Progress::Finishing> finishing;
             LineReplacement found;
             // A turn of the event loop between the last pieces of the file's turn.
             const auto turn = [&] {
@@ -57,6 +60,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
                 found = replaceInLines(content, search, replacement, progress);
                 if (found.count > 0) {
                     writeFile(fn, content, coding, progress);
+                    finishing.emplace(progress);
                     turn();
                 }
                 // A GiB of text freed at once held the event loop 0.25 s under Wine.

@@ -1,6 +1,8 @@
 // Starts the toolkit once, with the program's own application object, so that
 // a failure leaving a handler goes where it goes in the program.
 #include <clocale>
+#include <cstdlib>
+#include <string>
 #include <wx/utils.h>
 #include <iostream>
 
@@ -24,6 +26,11 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // A child process's part of a test is run only by that test.
+    if (!std::getenv("REPLACE_TEST_CHILD_FILES")) {
+        const std::string filter = GTEST_FLAG_GET(filter);
+        GTEST_FLAG_SET(filter, filter + (filter.find('-') == std::string::npos ? "-" : ":") + "ChildProcess.*");
+    }
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // no display needed for that
     std::setlocale(LC_CTYPE, "");
     // GTK's file chooser stores its settings; keep them in memory, away from the user's.

@@ -19,7 +19,7 @@ namespace {
 struct Watched {
     std::size_t turns = 0;
     bool window_up = false;
-    bool frame_disabled_under_it = true;
+    bool frame_disabled_under_it = true;  // its content, that is
     std::set<wxString> stages;
     std::set<wxString> file_texts;
 };
@@ -43,7 +43,10 @@ Watched watchWhileRunning(ShownFrame& shown, std::chrono::milliseconds hold_up) 
             auto* progress = dynamic_cast<ProgressWindow*>(window);
             if (!progress || !progress->IsShown()) continue;
             seen.window_up = true;
-            if (shown.frame().IsEnabled()) seen.frame_disabled_under_it = false;
+            // The frame itself stays enabled, so that its close box still reaches it.
+            if (shown.controls().sendButton()->IsEnabled() || !shown.frame().IsEnabled()) {
+                seen.frame_disabled_under_it = false;
+            }
             seen.stages.insert(progress->stageText().BeforeFirst(L' '));
             seen.file_texts.insert(progress->fileText());
         }
@@ -100,7 +103,7 @@ TEST(RunProgress, ALargeFileShowsItsProgressWhileTheEventLoopTurns) {
             << stage.utf8_string();
     }
     EXPECT_FALSE(progressWindowLeft());
-    EXPECT_TRUE(shown.frame().IsEnabled());
+    EXPECT_TRUE(shown.controls().sendButton()->IsEnabled());
     EXPECT_EQ(readBytes(dir / "large.txt"), rewritten(after));
     EXPECT_TRUE(shown.waitForFocus(controls.sendButton()));
 }

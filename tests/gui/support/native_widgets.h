@@ -9,6 +9,7 @@
 
 class wxButton;
 class wxFileDialog;
+class wxTextCtrl;
 class wxMessageDialog;
 class wxTopLevelWindow;
 class wxWindow;
@@ -42,6 +43,17 @@ std::optional<wxRect> screenExtents(const wxWindow& window);
 // A click on the button, as the system reports one to the program; the
 // focus stays where it is.
 void click(const wxButton& button);
+
+// Asks the window to close, as the window manager's close box does.
+void requestClose(const wxTopLevelWindow& window);
+
+// The button's accessible action ("click"), as a screen reader or an
+// automation tool invokes it.
+void activateAccessibly(const wxButton& button);
+
+// Sets the field's whole text through its accessible object, as the
+// accessibility bus does; false where that cannot be done here.
+bool setTextAccessibly(const wxTextCtrl& field, const std::string& utf8);
 
 // Whether the user can change the window's size by dragging its frame.
 bool isResizable(const wxTopLevelWindow& window);

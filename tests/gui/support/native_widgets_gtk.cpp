@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
@@ -100,6 +101,25 @@ std::optional<wxRect> screenExtents(const wxWindow& window) {
 
 void click(const wxButton& button) {
     lookUp<EmitSignal>("g_signal_emit_by_name")(button.GetHandle(), "clicked");
+}
+
+void requestClose(const wxTopLevelWindow& window) {
+    // The same delete event as the window manager's close.
+    lookUp<void(void*)>("gtk_window_close")(window.GetHandle());
+}
+
+// What the accessibility bus calls: the widget's ATK object's own interfaces.
+void* accessibleOf(const wxWindow& window) {
+    return lookUp<void*(void*)>("gtk_widget_get_accessible")(window.GetHandle());
+}
+
+void activateAccessibly(const wxButton& button) {
+    lookUp<int(void*, int)>("atk_action_do_action")(accessibleOf(button), 0);
+}
+
+bool setTextAccessibly(const wxTextCtrl& field, const std::string& utf8) {
+    lookUp<void(void*, const char*)>("atk_editable_text_set_text_contents")(accessibleOf(field), utf8.c_str());
+    return true;
 }
 
 bool isResizable(const wxTopLevelWindow& window) {

@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 // Message boxes and file choosers are the system's own dialogs, shown in this
@@ -130,6 +131,20 @@ void click(const wxButton& button) {
     HWND window = button.GetHWND();
     SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
                  reinterpret_cast<LPARAM>(window));
+}
+
+void requestClose(const wxTopLevelWindow& window) {
+    PostMessageW(window.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void activateAccessibly(const wxButton& button) {
+    // A button's default action in MSAA and UI Automation is this message.
+    SendMessageW(button.GetHWND(), BM_CLICK, 0, 0);
+}
+
+bool setTextAccessibly(const wxTextCtrl&, const std::string&) {
+    // UI Automation's value pattern needs a client of its own; not driven here.
+    return false;
 }
 
 bool isResizable(const wxTopLevelWindow& window) {

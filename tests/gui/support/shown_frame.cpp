@@ -21,7 +21,7 @@ ShownFrame::ShownFrame(ReplaceFrame* existing)
 }
 
 ShownFrame::~ShownFrame() {
-    frame_->Destroy();
+    if (frame_) frame_->Destroy();
     runLoopUntil([] { return wxTopLevelWindows.IsEmpty(); });
 }
 
