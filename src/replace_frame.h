@@ -75,6 +75,8 @@ private:
     void onClose(wxCloseEvent& event);
     // Notices a signal while no run is under way to notice it.
     void onStopSignalTimer(wxTimerEvent& event);
+    // Destroys the frame, which ends the program, once no run or box holds it.
+    void closeNow();
     // Ends the modal box or chooser that is up, if one is; tells whether one was.
     bool endShownBox();
 

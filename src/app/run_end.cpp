@@ -1,5 +1,6 @@
 #include <initializer_list>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -20,8 +21,7 @@ void ReplaceFrame::endRun(const RunStop& stop, std::exception_ptr failure) {
     case RunStop::Reason::close:
         // The run has unwound and nothing of it is left; with the frame the
         // program ends, with no box.
-        stop_signal_timer.Stop();
-        Destroy();
+        closeNow();
         return;
     case RunStop::Reason::button:
         // Stopped after the last file was finished, the run simply ended.
@@ -53,8 +53,14 @@ void ReplaceFrame::onStopSignalTimer(wxTimerEvent&) {
     // A run notices the signal at its next piece; a box it waits at goes first.
     // Idle, the frame goes once no box is left on it.
     if (endShownBox() || runUnderWay()) return;
+    closeNow();
+}
+
+void ReplaceFrame::closeNow() {
     stop_signal_timer.Stop();
     Destroy();
+    // The frame goes at the next idle time, which nothing else may bring.
+    wxWakeUpIdle();
 }
 
 bool ReplaceFrame::endShownBox() {
