@@ -174,14 +174,12 @@ TEST(ChildProcess, RunsTheProgramUntilASignal) {
             return false;
         });
     }
-    // The first turn of the run past the half second: its progress window shows.
-    bool slowed = false;
-    Ticker slow(1ms, [&] {
-        if (!slowed) std::this_thread::sleep_for(600ms);
-        slowed = true;
-        return false;
-    });
     wxTheApp->CallAfter([&] {
+        // The run's first turn of the loop past the half second: its progress window shows.
+        Ticker slow(1ms, [] {
+            std::this_thread::sleep_for(600ms);
+            return false;
+        });
         native::click(*controls.sendButton());
         if (caughtStopSignal() == 0) {
             std::fprintf(stderr, "the run ended before the moment for the signal came\n");
