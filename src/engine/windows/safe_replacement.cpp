@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kept_metadata.h"
 #include "system_error.h"
 #include "system_path.h"
 #include "temporary_file.h"
@@ -12,9 +13,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Holding = FileError::LeftBehind::Holding;
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::size_t copy_piece_size = 64 * 1024;
+// FILE_SUPPORTS_POSIX_UNLINK_RENAME (Windows 10, version 1809), which older
+// SDK headers leave out.
+constexpr DWORD posix_unlink_rename = 0x00000400;
 
 // 0, or the system's error code.
 DWORD writeAll(HANDLE file, std::string_view bytes) noexcept {
@@ -53,10 +58,53 @@ DWORD copyAll(HANDLE from, HANDLE to, std::string& buffer, bool& reading) noexce
 
 bool toStart(HANDLE file) noexcept { return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN); }
 
+bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+FileError changedMeanwhile(const fs::path& file, const std::string& how) {
+    return FileError(file, FileError::Kind::changed_by_another_program, {.cause = how});
+}
+
+bool sameFile(const FileVersion& one, const FileVersion& other) {
+    return one.device == other.device && one.file_id == other.file_id && one.file_id_high == other.file_id_high;
+}
+
+// What tells `now` from `expected`, or null when nothing does.
+const char* differenceFrom(const FileVersion& expected, const FileVersion& now) {
+    if (!sameFile(expected, now)) return "another file has taken its name";
+    if (now.size != expected.size) return "its size has changed";
+    if (now.modified != expected.modified) return "its last write time has changed";
+    return nullptr;
+}
+
+FileError::LeftBehind leftBehind(const TemporaryFile::Left& left, Holding holds) {
+    return {.file = shownName(left.name), .size = left.size, .holds = holds};
+}
+
+// `failure` as a FileError naming `file`, with `more` added to its cause and
+// what is left on disk.
+FileError amended(const fs::path& file, const std::exception_ptr& failure, const std::string& more,
+                  const fs::path& kept_backup, const std::optional<FileError::LeftBehind>& left) {
+    FileError::Kind kind = FileError::Kind::cannot_write;
+    FileError::Details details;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        kind = error.kind();
+        details = error.details();
+    } catch (const std::exception& error) {
+        details.cause = error.what();
+    } catch (...) {
+        details.cause = "the write was interrupted";
+    }
+    details.cause += more;
+    if (!kept_backup.empty()) details.kept_backup = kept_backup;
+    if (left) details.left_behind = left;
+    return FileError(file, kind, std::move(details));
+}
+
 }  // namespace
 
-SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read)
-    : file_(file), version_read_(version_read) {
+SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read) : file_(file) {
     const fs::path named = wholeName(file_);
     // A colon in a name selects a data stream of a file, which no new file can replace.
     if (named.filename().native().find(L':') != std::wstring::npos) {
@@ -68,10 +116,7 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!found) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) {  // gone since it was read: created anew
-            target_ = named;
-            return;
-        }
+        if (version_read && isMissing(error)) throw changedMeanwhile(file_, "it is gone");
         throw writeFailure(file_, "opening the file", error);
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -81,6 +126,10 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(found.get()) != FILE_TYPE_DISK) {
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = "the file is not a regular file"});
     }
+    expected_ = version_read.value_or(versionOf(found, file_));
+    if (const char* difference = differenceFrom(expected_, versionOf(found, file_))) {
+        throw changedMeanwhile(file_, difference);
+    }
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = "the file is read-only"});
     }
@@ -88,13 +137,24 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
     target_ = finalName(found.get(), named, error);
     if (target_.empty()) throw writeFailure(file_, "finding the file's own name", error);
     hard_linked_ = information.nNumberOfLinks > 1;
-    // Taking its place needs the right to delete it, writing in place only
-    // the right to write; either way no program may hold it unshared.
-    writable_ = NativeFile(CreateFileW(target_.c_str(), hard_linked_ ? GENERIC_WRITE : GENERIC_WRITE | DELETE,
-                                       share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Taking its place needs the right to delete it, writing in place the
+    // right to read and write it; either way no program may hold it unshared.
+    const DWORD access =
+        FILE_READ_ATTRIBUTES | READ_CONTROL | (hard_linked_ ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE | DELETE);
+    writable_ = NativeFile(
+        CreateFileW(target_.c_str(), access, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!writable_) throw writeFailure(file_, "opening the file for writing", GetLastError());
-    if (!hard_linked_) writable_.close();
-    exists_ = true;
+    DWORD volume_flags = 0;
+    renames_over_held_ = !hard_linked_ && GetVolumeInformationByHandleW(writable_.get(), nullptr, 0, nullptr, nullptr,
+                                                                        &volume_flags, nullptr, 0) &&
+                         (volume_flags & posix_unlink_rename);
+    // The name the system gives may reach another file: Wine's drops a
+    // trailing dot or space (`x.txt.` beside `x.txt`).
+    if (!sameFile(versionOf(writable_, file_), expected_)) {
+        throw FileError(file_, FileError::Kind::cannot_write,
+                        {.cause = "the system gives the file the name " + utf8Name(shownName(target_)) +
+                                  ", which reaches another file"});
+    }
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
@@ -110,10 +170,35 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
 
 void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place) {
     if (hard_linked_) {
-        rewriteInPlace(produce, in_place);
+        rewriteInPlace(produce, between_pieces, in_place);
     } else {
         replaceWithNewFile(produce, between_pieces, in_place);
     }
+}
+
+void SafeReplacement::checkUnchanged() const {
+    const NativeFile now(
+        CreateFileW(target_.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!now) {
+        const DWORD error = GetLastError();
+        if (isMissing(error)) throw changedMeanwhile(file_, "it is gone");
+        throw writeFailure(file_, "reading the attributes of the file", error);
+    }
+    if (const char* difference = differenceFrom(expected_, versionOf(now, file_))) {
+        throw changedMeanwhile(file_, difference);
+    }
+    FILE_STANDARD_INFO standard{};
+    if (writable_ && GetFileInformationByHandleEx(writable_.get(), FileStandardInfo, &standard, sizeof standard) &&
+        standard.DeletePending) {
+        throw changedMeanwhile(file_, "it is being deleted");
+    }
+}
+
+bool SafeReplacement::readByNoOne() const noexcept {
+    // Refused while any other handle may read it; ours only writes.
+    const NativeFile probe(CreateFileW(target_.c_str(), DELETE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(probe);
 }
 
 // The new file is flushed every 64 MiB as it is written: one flush at the end
@@ -122,6 +207,7 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
                                          const InPlace& in_place) {
     constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
     TemporaryFile temporary(file_, target_, "new");
+    bool read_by_no_one = false;
     try {
         std::uint64_t written = 0;
         std::uint64_t flushed = 0;
@@ -133,41 +219,71 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
                 flushed = written;
             }
         });
-        temporary.flushAndClose();
+        keepMetadata(writable_.get(), temporary.handle());
+        // Where the system renames over no file that a handle holds, ours
+        // goes now: a deletion by another program meanwhile is done only
+        // once no handle holds the file (and Wine does not report it as
+        // pending), and the check below then sees it.
+        if (!renames_over_held_) writable_.close();
+        temporary.flush();
         between_pieces();
-        // The replace frees the former content between pieces after the new
-        // content is in place: no stop from here on.
-        in_place();
-        if (exists_) {
-            temporary.replace(target_, unusedNameBeside(target_, "former"), between_pieces);
-        } else {
-            temporary.moveTo(target_);
-        }
+        // Nothing locks the name against other programs: this narrows the
+        // time in which their change is lost to the one up to the rename.
+        checkUnchanged();
+        read_by_no_one = readByNoOne();
+        temporary.replace(target_, writable_);
     } catch (...) {
-        if (const DWORD error = temporary.discard()) {
-            throw withMore(std::current_exception(), "; the unfinished new file " + utf8Name(shownName(temporary.path())) +
-                                                         " could not be removed (" + describeSystemError(error) + ")");
+        if (const auto left = temporary.discard()) {
+            throw amended(file_, std::current_exception(), "", {}, leftBehind(*left, Holding::new_content));
         }
         throw;
     }
+    in_place();
+    if (writable_ && read_by_no_one) freeFormerContent(between_pieces);
+    writable_.close();
 }
 
-void SafeReplacement::rewriteInPlace(const Producer& produce, const InPlace& in_place) {
+// A large file freed whole holds the program while the file system frees it
+// (0.6 s for 1 GiB on ext4): without a name now, reached by no other
+// program, the former content is cut from its end a step at a time first.
+void SafeReplacement::freeFormerContent(const BetweenPieces& between_pieces) noexcept {
+    constexpr LONGLONG step = 16 * 1024 * 1024;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(writable_.get(), &size)) return;
+    for (LONGLONG end = size.QuadPart; end > step;) {
+        end -= step;
+        FILE_END_OF_FILE_INFO information{};
+        information.EndOfFile.QuadPart = end;
+        if (!SetFileInformationByHandle(writable_.get(), FileEndOfFileInfo, &information, sizeof information)) return;
+        try {
+            between_pieces();
+        } catch (...) {
+            return;  // the new content is in place; what is left is freed at once
+        }
+    }
+}
+
+void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
+                                     const InPlace& in_place) {
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
 
-    const NativeFile reader(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!reader) throw writeFailure(file_, "reading the file for a backup copy", GetLastError());
-    TemporaryFile backup(file_, target_, "backup");
+    TemporaryFile backup(file_, target_, "unfinished-backup");
     bool reading = false;
-    if (const DWORD error = copyAll(reader.get(), backup.handle(), buffer, reading)) {
+    if (const DWORD error = copyAll(writable_.get(), backup.handle(), buffer, reading)) {
         throw writeFailure(file_, (reading ? "reading the file for a backup copy in " : "writing the backup copy ") +
                                       utf8Name(shownName(backup.path())), error);
     }
     backup.flush();
+    between_pieces();
+    // The backup is of the version read, and that is still the file's.
+    checkUnchanged();
+    // Named only once it is whole: a file under a backup's name always holds
+    // the whole former content, which the next run finds should this one be
+    // cut off.
+    backup.keepAs(unusedNameBeside(target_, "backup"));
 
     try {
         writeInPlace(produce);
@@ -176,20 +292,22 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const InPlace& in_
         const std::exception_ptr failure = std::current_exception();
         if (const DWORD error = restore(backup.handle(), buffer)) {
             const fs::path kept = shownName(backup.keep());
-            throw withMore(failure, "; putting the former content back failed too (" + describeSystemError(error) +
-                                        "); it is kept in " + utf8Name(kept), kept);
+            throw amended(file_, failure,
+                          "; putting the former content back failed too (" + describeSystemError(error) +
+                              "); it is kept in " + utf8Name(kept),
+                          kept, std::nullopt);
         }
-        if (const DWORD error = backup.discard()) {
-            throw withMore(failure, "; the backup copy " + utf8Name(shownName(backup.path())) +
-                                        " could not be removed (" + describeSystemError(error) + ")");
+        if (const auto left = backup.discard()) {
+            throw amended(file_, failure, "", {}, leftBehind(*left, Holding::former_content));
         }
         throw;
     }
     in_place();
-    if (const DWORD error = backup.discard()) {
+    if (const auto left = backup.discard()) {
         throw FileError(file_, FileError::Kind::copy_left_behind,
-                        {.cause = "removing " + utf8Name(shownName(backup.path())) + ": " + describeSystemError(error),
-                         .kept_backup = shownName(backup.path())});
+                        {.cause = "removing " + utf8Name(shownName(left->name)) + " failed",
+                         .kept_backup = shownName(left->name),
+                         .left_behind = leftBehind(*left, Holding::former_content)});
     }
 }
 
@@ -216,23 +334,4 @@ unsigned long SafeReplacement::restore(void* backup, std::string& buffer) noexce
     if (const DWORD error = copyAll(backup, file, buffer, reading)) return error;
     if (!SetEndOfFile(file) || !FlushFileBuffers(file)) return GetLastError();
     return writable_.close();
-}
-
-FileError SafeReplacement::withMore(const std::exception_ptr& failure, const std::string& more,
-                                    const fs::path& kept_backup) const {
-    FileError::Kind kind = FileError::Kind::cannot_write;
-    FileError::Details details;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FileError& error) {
-        kind = error.kind();
-        details = error.details();
-    } catch (const std::exception& error) {
-        details.cause = error.what();
-    } catch (...) {
-        details.cause = "the write was interrupted";
-    }
-    details.cause += more;
-    if (!kept_backup.empty()) details.kept_backup = kept_backup;
-    return FileError(file_, kind, std::move(details));
 }

@@ -3,18 +3,25 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <exception>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "engine/file_error.h"
 #include "system_error.h"
 #include "system_path.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Long enough to make a clash unlikely, short enough to stay under the 255
 // UTF-16 units of a name.
 constexpr std::size_t kept_name_units = 200;
+
+// FileRenameInfoEx (Windows 10, version 1607), which the headers give only
+// to programs that require that version.
+constexpr auto rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 std::wstring randomSuffix(std::mt19937& generator) {
     static constexpr wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
@@ -25,7 +32,7 @@ std::wstring randomSuffix(std::mt19937& generator) {
 }
 
 // The name's start, `.<name of beside>.<kind>-`, with room left for the suffix.
-std::wstring stemBeside(const std::filesystem::path& beside, std::string_view kind) {
+std::wstring stemBeside(const fs::path& beside, std::string_view kind) {
     std::wstring name = beside.filename().wstring();
     std::size_t kept = std::min(name.size(), kept_name_units);
     // Half of a surrogate pair is no name.
@@ -39,33 +46,67 @@ std::wstring stemBeside(const std::filesystem::path& beside, std::string_view ki
     return stem;
 }
 
-std::filesystem::path folderOf(const std::filesystem::path& file) {
-    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
 // The stem and a random suffix; appended, not `stem + suffix`, which makes
 // GCC 12 warn falsely (-Wrestrict).
-std::filesystem::path randomName(const std::filesystem::path& folder, const std::wstring& stem, std::mt19937& generator) {
+fs::path randomName(const fs::path& folder, const std::wstring& stem, std::mt19937& generator) {
     std::wstring unique = stem;
     unique += randomSuffix(generator);
     return folder / unique;
 }
 
-std::string shown(const std::filesystem::path& path) { return utf8Name(shownName(path)); }
+std::string shown(const fs::path& path) { return utf8Name(shownName(path)); }
+
+// 0, or the system's error code. `to` is whole, in the \\?\ form.
+DWORD renameByHandle(HANDLE file, const fs::path& to, FILE_INFO_BY_HANDLE_CLASS kind, DWORD flags) noexcept {
+    const std::wstring& name = to.native();
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* const information = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    information->Flags = flags;  // ReplaceIfExists, for FileRenameInfo
+    information->RootDirectory = nullptr;
+    information->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), information->FileName);
+    information->FileName[name.size()] = L'\0';
+    return SetFileInformationByHandle(file, kind, information, static_cast<DWORD>(buffer.size())) ? 0 : GetLastError();
+}
+
+// What a system or file system answers when it knows no such rename.
+bool unsupported(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+// Whether a handle other than ours holds `file`: none may, for a rename over it.
+bool heldByAnother(const fs::path& file) noexcept {
+    const NativeFile alone(CreateFileW(file.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    return !alone && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool isGone(const fs::path& name) noexcept {
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::uint64_t sizeOf(const fs::path& name) noexcept {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
 
 }  // namespace
 
-std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind) {
+fs::path unusedNameBeside(const fs::path& beside, std::string_view kind) {
     const std::wstring stem = stemBeside(beside, kind);
     std::mt19937 generator(std::random_device{}());
-    std::filesystem::path name;
+    fs::path name;
     do {
         name = randomName(folderOf(beside), stem, generator);
-    } while (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES);
+    } while (!isGone(name));
     return name;
 }
 
-unsigned long removeOwnFile(const std::filesystem::path& file) noexcept {
+unsigned long removeOwnFile(const fs::path& file) noexcept {
     constexpr int attempts = 20;
     for (int attempt = 1;; ++attempt) {
         if (DeleteFileW(file.c_str())) return 0;
@@ -83,55 +124,39 @@ unsigned long removeOwnFile(const std::filesystem::path& file) noexcept {
     }
 }
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
-                             std::string_view kind)
+bool goneAfterRemoval(const fs::path& name) noexcept {
+    // Up to a second for another program to let go of it.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (isGone(name)) return true;
+        Sleep(50);
+    }
+    return isGone(name);
+}
+
+TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind)
     : reported_(reported) {
-    const std::filesystem::path folder = folderOf(beside);
+    const fs::path folder = folderOf(beside);
     const std::wstring stem = stemBeside(beside, kind);
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
         path_ = randomName(folder, stem, generator);
-        file_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file_) return;
+        file_ = NativeFile(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file_) break;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS || attempt == 100) {
             path_.clear();
             throw writeFailure(reported_, "creating a temporary file in " + shown(folder), error);
         }
     }
+    // Where the mark cannot be set, the file is deleted by its name instead.
+    marked_ = mark(true);
 }
 
-namespace {
-
-// A large file removed whole holds the program while the file system frees
-// it (0.6 s for 1 GiB on ext4): it is cut from its end a step at a time
-// first. Only when no other program has it open, which may still read it.
-void emptyInSteps(const std::filesystem::path& file, const std::function<void()>& between_pieces) {
-    constexpr LONGLONG step = 16 * 1024 * 1024;
-    const NativeFile alone(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr));
-    LARGE_INTEGER size{};
-    if (!alone || !GetFileSizeEx(alone.get(), &size)) return;  // then removed whole
-    for (LONGLONG end = size.QuadPart; end > step;) {
-        end -= step;
-        FILE_END_OF_FILE_INFO info{};
-        info.EndOfFile.QuadPart = end;
-        if (!SetFileInformationByHandle(alone.get(), FileEndOfFileInfo, &info, sizeof info)) return;
-        between_pieces();
-    }
-}
-
-}  // namespace
-
-TemporaryFile::~TemporaryFile() { discard(); }
-
-unsigned long TemporaryFile::discard() noexcept {
-    file_.close();
-    if (path_.empty()) return 0;
-    const DWORD error = removeOwnFile(path_);
-    if (error == 0) path_.clear();
-    return error;
+bool TemporaryFile::mark(bool for_deletion) noexcept {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = for_deletion;
+    return SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void TemporaryFile::write(std::string_view bytes) {
@@ -149,49 +174,80 @@ void TemporaryFile::flush() {
     if (!FlushFileBuffers(file_.get())) throw writeFailure(reported_, "flushing " + shown(path_), GetLastError());
 }
 
-void TemporaryFile::flushAndClose() {
-    flush();
-    if (const DWORD error = file_.close()) throw writeFailure(reported_, "closing " + shown(path_), error);
-}
-
-void TemporaryFile::replace(const std::filesystem::path& target, const std::filesystem::path& backup,
-                            const std::function<void()>& between_pieces) {
-    if (ReplaceFileW(target.c_str(), path_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        path_.clear();
-        // Whatever stops the emptying, the former content's name goes.
-        std::exception_ptr interrupted;
-        try {
-            emptyInSteps(backup, between_pieces);
-        } catch (...) {
-            interrupted = std::current_exception();
-        }
-        if (const DWORD error = removeOwnFile(backup)) {
-            throw FileError(reported_, FileError::Kind::copy_left_behind,
-                            {.cause = "removing " + shown(backup) + ": " + describeSystemError(error),
-                             .kept_backup = shownName(backup)});
-        }
-        if (interrupted) std::rethrow_exception(interrupted);
-        return;
-    }
-    const DWORD error = GetLastError();
+void TemporaryFile::replace(const fs::path& target, NativeFile& former) {
     const std::string step = "putting the new content in place of the file";
-    // The target was renamed to the backup name, and the new file could not
-    // take its place: the former content goes back under its own name.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD restore_error = GetLastError();
-        FileError::Details details = writeFailure(reported_, step, error).details();
-        details.cause += "; putting the former content back failed too (" + describeSystemError(restore_error) +
-                         "); it is kept in " + shown(backup);
-        details.kept_backup = shownName(backup);
-        throw FileError(reported_, FileError::Kind::cannot_write, std::move(details));
+    if (marked_ && !mark(false)) throw writeFailure(reported_, step, GetLastError());
+    marked_ = false;
+    // One rename over the file, also while handles hold it (ours among them):
+    // Windows 10 on NTFS.
+    DWORD error = former ? renameByHandle(file_.get(), target, rename_info_ex,
+                                          FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS)
+                         : ERROR_NOT_SUPPORTED;
+    if (unsupported(error)) {
+        // Elsewhere (older systems and file systems, Wine) a rename over a
+        // file needs it held by no handle: ours goes first.
+        former.close();
+        error = heldByAnother(target) ? replaceHeldFile(target, step)
+                                      : renameByHandle(file_.get(), target, FileRenameInfo, TRUE);
     }
-    // Otherwise both files still have their own names.
-    throw writeFailure(reported_, step, error);
-}
-
-void TemporaryFile::moveTo(const std::filesystem::path& target) {
-    if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        throw writeFailure(reported_, "renaming " + shown(path_) + " to " + shown(target), GetLastError());
+    if (error != 0) {
+        if (file_) marked_ = mark(true);
+        throw writeFailure(reported_, step, error);
     }
     path_.clear();
+    file_.close();
+}
+
+unsigned long TemporaryFile::replaceHeldFile(const fs::path& target, const std::string& step) {
+    {
+        // Moving it aside needs its deletion, which the program holding it
+        // must share: if it does not, the replace is not even begun.
+        const NativeFile deletable(CreateFileW(target.c_str(), DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, 0, nullptr));
+        if (!deletable) return GetLastError();
+    }
+    file_.close();  // the system's replace opens the new file unshared
+    if (ReplaceFileW(target.c_str(), path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) return error;
+    // Moved aside, the file left its name free, and the new one did not take
+    // it: it is given it now.
+    if (MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    const fs::path kept = keep();
+    throw FileError(reported_, FileError::Kind::cannot_write,
+                    {.cause = step + ": " + describeSystemError(error) +
+                              "; the file's name is free, and its new content is in " + shown(kept),
+                     .kept_backup = shownName(kept)});
+}
+
+void TemporaryFile::keepAs(const fs::path& name) {
+    if (marked_ && !mark(false)) throw writeFailure(reported_, "keeping " + shown(path_), GetLastError());
+    marked_ = false;
+    if (const DWORD error = renameByHandle(file_.get(), name, FileRenameInfo, FALSE)) {
+        marked_ = mark(true);
+        throw writeFailure(reported_, "naming " + shown(path_) + " " + shown(name), error);
+    }
+    path_ = name;
+}
+
+std::optional<TemporaryFile::Left> TemporaryFile::discard() noexcept {
+    if (file_ && !path_.empty() && !marked_) marked_ = mark(true);
+    file_.close();
+    if (path_.empty()) return std::nullopt;
+    const fs::path name = std::exchange(path_, fs::path());
+    if (isGone(name)) return std::nullopt;
+    // The mark could not be set, or the system did not act on it.
+    removeOwnFile(name);
+    if (goneAfterRemoval(name)) return std::nullopt;
+    return Left{name, sizeOf(name)};
+}
+
+fs::path TemporaryFile::keep() noexcept {
+    if (file_ && marked_) mark(false);
+    marked_ = false;
+    file_.close();
+    return std::exchange(path_, fs::path());
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
 
 #include "native_file.h"
 
@@ -15,15 +16,22 @@ std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std:
 // it for a moment. 0, or the system's error code once it gives up.
 unsigned long removeOwnFile(const std::filesystem::path& file) noexcept;
 
-// A new file with a unique name beside another, deleted again when it goes
-// out of scope unless it has taken its target's place or is kept.
+// Whether no file is left under `name`. A removal the system reports as done
+// may still fail afterwards (under Wine), and one held up by another
+// program's handle is done only when that handle is closed.
+bool goneAfterRemoval(const std::filesystem::path& name) noexcept;
+
+// A new file with a unique name beside another, marked for deletion from the
+// start: whether this program closes it or the system does because the
+// process died, it is gone, unless it has taken its target's place or been
+// given a name to keep.
 class TemporaryFile {
 public:
     // Creates `.<name of beside>.<kind>-XXXXXX` in the same folder, open for
-    // reading and writing and shared with no one. Throws FileError
+    // reading, writing and deleting and shared with no one. Throws FileError
     // (cannot_write) naming `reported`.
     TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside, std::string_view kind);
-    ~TemporaryFile();
+    ~TemporaryFile() { discard(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
@@ -33,24 +41,37 @@ public:
     void write(std::string_view bytes);
     // Flushes to disk; a late write error shows up here.
     void flush();
-    void flushAndClose();
-    // Puts the file in place of `target`, which keeps its attributes, security,
-    // streams and creation time; afterwards nothing is deleted. The former
-    // content passes through the name `backup` and is gone once all is done;
-    // a failure leaves it under the target's name, or says where it is kept.
-    // Freeing the former content calls `between_pieces` between its steps.
-    void replace(const std::filesystem::path& target, const std::filesystem::path& backup,
-                 const std::function<void()>& between_pieces = [] {});
-    // Gives the file the name `target`, which must not exist.
-    void moveTo(const std::filesystem::path& target);
-    // Closes and deletes the file now: 0, or the system's error code, with
-    // the file still there.
-    unsigned long discard() noexcept;
-    // Leaves the file on disk, for a backup that is still needed; gives its name.
-    std::filesystem::path keep() noexcept { return std::exchange(path_, std::filesystem::path()); }
+
+    // Takes the place of `target` in one step, the mark lifted just before:
+    // the name holds the former content or the new one, never neither. With
+    // `former` open on the target, the system is asked to rename over a file
+    // that handles hold; where it cannot, `former` is closed first. It stays
+    // open, without a name, only where the system could. Afterwards nothing
+    // is deleted. Throws FileError (cannot_write), with both files under
+    // their own names unless the failure says otherwise.
+    void replace(const std::filesystem::path& target, NativeFile& former);
+    // Lifts the mark and gives the file the name `name`, which must be free:
+    // it stays on disk. Throws FileError (cannot_write).
+    void keepAs(const std::filesystem::path& name);
+
+    // Closes and deletes the file now, its name checked to be gone. Empty
+    // when it is gone; else its name and size, with the file still there.
+    struct Left {
+        std::filesystem::path name;
+        std::uint64_t size = 0;
+    };
+    std::optional<Left> discard() noexcept;
+    // Leaves the file on disk, for content that is still needed; gives its name.
+    std::filesystem::path keep() noexcept;
 
 private:
+    bool mark(bool for_deletion) noexcept;
+    // The system's own replace, which takes the place of a file that another
+    // program holds by moving it aside first. 0, or the system's error code.
+    unsigned long replaceHeldFile(const std::filesystem::path& target, const std::string& step);
+
     std::filesystem::path reported_;
     std::filesystem::path path_;
     NativeFile file_;
+    bool marked_ = false;
 };

@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +35,41 @@ private:
     fs::path file_;
 };
 
+// Whether this system renames a file over one that a handle holds (Windows
+// 10 on NTFS). Elsewhere (Wine) none may hold it, and the system frees the
+// former content itself at the rename.
+bool renamesOverHeldFiles(const fs::path& folder) {
+    writeBytes(folder / "held", "former");
+    writeBytes(folder / "new", "new");
+    bool renamed = false;
+    {
+        const NativeFile held(CreateFileW((folder / "held").c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+        const NativeFile replacement(
+            CreateFileW((folder / "new").c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const std::wstring target = L"\\\\?\\" + (folder / "held").wstring();
+        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+        auto* const information = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        information->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+        information->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+        std::copy(target.begin(), target.end(), information->FileName);
+        renamed = SetFileInformationByHandle(replacement.get(), static_cast<FILE_INFO_BY_HANDLE_CLASS>(22),  // FileRenameInfoEx
+                                             information, static_cast<DWORD>(buffer.size()));
+    }
+    fs::remove(folder / "held");
+    fs::remove(folder / "new");
+    return renamed;
+}
+
 // 48 MiB of former content is cut in steps of 16 MiB once the new file is in
-// place, with a report between them; nothing of it is left beside the file.
+// place and the former has no name, with a report between them; nothing of
+// it is left beside the file.
 TEST(WindowsRelease, FormerContentIsFreedInStepsOnceTheNewIsInPlace) {
     TempDir dir;
+    if (!renamesOverHeldFiles(dir.path())) {
+        GTEST_SKIP() << "this system renames over no file a handle holds: it frees the former content at the rename";
+    }
     const fs::path file = dir / "a.txt";
     writeBytes(file, std::string(48 * 1024 * 1024, 'x'));
     const std::string listing = listFolder(dir.path());
