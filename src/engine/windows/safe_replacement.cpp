@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "kept_metadata.h"
 #include "system_error.h"
@@ -155,6 +156,9 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
                         {.cause = "the system gives the file the name " + utf8Name(shownName(target_)) +
                                   ", which reaches another file"});
     }
+    // Opened again right before the rename: meanwhile other programs that
+    // share no deletion may open the file.
+    if (!hard_linked_) writable_.close();
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
@@ -219,20 +223,34 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
                 flushed = written;
             }
         });
+        // For what the new file keeps, and where the volume renames over a
+        // file that handles hold, to free the former content through it once
+        // it has no name.
+        writable_ = NativeFile(CreateFileW(target_.c_str(),
+                                           FILE_READ_ATTRIBUTES | READ_CONTROL | (renames_over_held_ ? GENERIC_WRITE : 0),
+                                           share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!writable_) {
+            const DWORD error = GetLastError();
+            if (isMissing(error)) throw changedMeanwhile(file_, "it is gone");
+            throw writeFailure(file_, "opening the file again", error);
+        }
         keepMetadata(writable_.get(), temporary.handle());
-        // Where the system renames over no file that a handle holds, ours
-        // goes now: a deletion by another program meanwhile is done only
-        // once no handle holds the file (and Wine does not report it as
-        // pending), and the check below then sees it.
+        // Elsewhere none may hold it at the rename; and a deletion by another
+        // program is done only once no handle holds the file (Wine does not
+        // report it as pending), so that the check below sees it.
         if (!renames_over_held_) writable_.close();
         temporary.flush();
         between_pieces();
         // Nothing locks the name against other programs: this narrows the
         // time in which their change is lost to the one up to the rename.
         checkUnchanged();
+        if (writable_ && !sameFile(versionOf(writable_, file_), expected_)) {
+            throw changedMeanwhile(file_, "another file has taken its name");
+        }
         read_by_no_one = readByNoOne();
         temporary.replace(target_, writable_);
     } catch (...) {
+        writable_.close();
         if (const auto left = temporary.discard()) {
             throw amended(file_, std::current_exception(), "", {}, leftBehind(*left, Holding::new_content));
         }
@@ -271,19 +289,35 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
     std::string buffer(copy_piece_size, '\0');
 
     TemporaryFile backup(file_, target_, "unfinished-backup");
-    bool reading = false;
-    if (const DWORD error = copyAll(writable_.get(), backup.handle(), buffer, reading)) {
-        throw writeFailure(file_, (reading ? "reading the file for a backup copy in " : "writing the backup copy ") +
-                                      utf8Name(shownName(backup.path())), error);
+    bool whole = false;
+    try {
+        bool reading = false;
+        if (const DWORD error = copyAll(writable_.get(), backup.handle(), buffer, reading)) {
+            throw writeFailure(file_, (reading ? "reading the file for a backup copy in " : "writing the backup copy ") +
+                                          utf8Name(shownName(backup.path())), error);
+        }
+        backup.flush();
+        whole = true;
+        between_pieces();
+        // The backup is of the version read, and that is still the file's.
+        checkUnchanged();
+        // Named only once it is whole: a file under a backup's name always
+        // holds the whole former content, which the next run finds should
+        // this one be cut off.
+        backup.keepAs(unusedNameBeside(target_, "backup"));
+    } catch (...) {
+        const auto left = backup.discard();
+        if (left && whole) {
+            throw amended(file_, std::current_exception(), "", {}, leftBehind(*left, Holding::former_content));
+        }
+        if (left) {
+            throw amended(file_, std::current_exception(),
+                          "; an unfinished copy of part of its former content, " + utf8Name(shownName(left->name)) +
+                              " (" + std::to_string(left->size) + " bytes), could not be removed",
+                          {}, std::nullopt);
+        }
+        throw;
     }
-    backup.flush();
-    between_pieces();
-    // The backup is of the version read, and that is still the file's.
-    checkUnchanged();
-    // Named only once it is whole: a file under a backup's name always holds
-    // the whole former content, which the next run finds should this one be
-    // cut off.
-    backup.keepAs(unusedNameBeside(target_, "backup"));
 
     try {
         writeInPlace(produce);

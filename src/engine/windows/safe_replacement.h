@@ -66,7 +66,7 @@ private:
 
     std::filesystem::path file_;    // as the user named it, for the errors
     std::filesystem::path target_;  // the file itself, whole, as its folder spells it
-    NativeFile writable_;           // the file, open for writing since it was found
+    NativeFile writable_;           // the file, open while it is written or its place is taken
     FileVersion expected_;          // the version read, else the one found
     bool hard_linked_ = false;
     // Whether the volume renames a file over one that handles hold (POSIX
