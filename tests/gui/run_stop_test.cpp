@@ -152,6 +152,12 @@ struct CloseCase {
 class CloseDuringARun : public testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseDuringARun, StopsTheRunAndTheFrameGoesAfterIt) {
+#ifdef _WIN32
+    if (!*GetParam().stage) {
+        GTEST_SKIP() << "wxMSW's turns of the loop before the progress window shows let no timer of the test "
+                        "through, so the close cannot be sent at that moment from here";
+    }
+#endif
     ShownFrame shown;
     ReplaceFrameInspector& controls = shown.controls();
     TempDir dir;
