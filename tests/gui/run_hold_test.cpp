@@ -44,7 +44,7 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     const std::string line = "中文 text of a large file, with some more words in it: zzzzzzzz\n";
     std::string before;
     std::string after;
-    for (int i = 0; i < 600'000; ++i) {
+    for (int i = 0; i < 1'500'000; ++i) {
         if (i % 1000 == 0) {
             before += '\x1A';
             after += "\x1A\x1A";
@@ -61,7 +61,6 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     bool tried_before_window = false;
     bool tried_under_window = false;
     bool editable_during_run = false;
-    bool slowed = false;
     bool running = true;
     Ticker meddle(5ms, [&] {
         if (!running) return false;
@@ -71,12 +70,10 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
         if (!tried_before_window) {
             tryEveryRoute(controls);
             tried_before_window = true;
-            return true;
-        }
-        if (!slowed) {
-            // Past the half second, so that the progress window shows however fast this machine is.
+            // Past the half second in the run's first turn, so that the progress
+            // window shows at the next one however fast this machine is: a turn
+            // taken later may be the run's last.
             std::this_thread::sleep_for(600ms);
-            slowed = true;
             return true;
         }
         if (!progressWindowShown()) return true;
