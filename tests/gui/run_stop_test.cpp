@@ -44,14 +44,25 @@ private:
     Ticker ticker_;
 };
 
+// The stages in the order a file's turn goes through them.
+int stageIndex(const wxString& stage_text) {
+    static const wchar_t* const stages[] = {L"讀取檔案", L"偵測編碼", L"解碼文字", L"取代內容", L"寫回檔案"};
+    for (int i = 0; i < 5; ++i) {
+        if (stage_text.StartsWith(stages[i])) return i;
+    }
+    return -1;
+}
+
 // Calls `act` once, from the run's turns of the loop, when the progress
-// window shows `stage` (a stage's name, or empty: at the first turn).
+// window shows `stage` (a stage's name, or empty: at the first turn). On a
+// fast machine a short stage may pass between two turns: the first turn
+// past it serves then.
 class ActAt {
 public:
     ActAt(const wxString& stage, std::function<void(ProgressWindow*)> act)
         : ticker_(5ms, [this, stage, act = std::move(act)] {
               ProgressWindow* window = shownProgressWindow();
-              if (!stage.empty() && (!window || !window->stageText().StartsWith(stage))) return true;
+              if (!stage.empty() && (!window || stageIndex(window->stageText()) < stageIndex(stage))) return true;
               acted_ = true;
               act(window);
               return false;
