@@ -19,9 +19,13 @@ std::size_t bytesBefore(std::uint64_t high) {
     return static_cast<std::size_t>(bits) / 8;
 }
 
-// The code point of a lead byte E1..EC and two continuation bytes, the form of
-// all common CJK, which needs no check beyond that; none for any other bytes.
-std::optional<char32_t> commonThreeByteForm(const unsigned char* bytes, std::size_t left) {
+// The code point of the forms that need no check beyond their continuation
+// bytes: a lead byte C2..DF and one more (Latin, Greek, Cyrillic, Hebrew,
+// Arabic), or E1..EC and two more (all common CJK); none for any other bytes.
+std::optional<char32_t> commonForm(const unsigned char* bytes, std::size_t left) {
+    if (left >= 2 && bytes[0] >= 0xC2 && bytes[0] <= 0xDF && (bytes[1] & 0xC0) == 0x80) {
+        return static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F));
+    }
     if (left < 3 || bytes[0] < 0xE1 || bytes[0] > 0xEC || (bytes[1] & 0xC0) != 0x80 || (bytes[2] & 0xC0) != 0x80) {
         return std::nullopt;
     }
@@ -73,7 +77,7 @@ EncodeTable::Progress EncodeTable::encode(std::string_view text, char* out, std:
             written += ascii;
             if (ascii == 8) continue;
         }
-        std::optional<char32_t> code_point = commonThreeByteForm(in + at, size - at);
+        std::optional<char32_t> code_point = commonForm(in + at, size - at);
         if (!code_point) code_point = codePointAt(text, at);
         if (!code_point) return {at, written, true};
         const std::size_t length = utf8Length(*code_point);
