@@ -52,3 +52,15 @@ FileError::FileError(std::filesystem::path file, Kind kind, Details details)
 FileError FileError::fromErrno(std::filesystem::path file, Kind kind, int error_number) {
     return FileError(std::move(file), kind, Details{.cause = std::strerror(error_number)});
 }
+
+FileError FileError::of(const std::exception_ptr& failure, std::filesystem::path file) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return FileError(std::move(file), Kind::cannot_write, {.cause = error.what()});
+    } catch (...) {
+        return FileError(std::move(file), Kind::cannot_write, {.cause = "the write was interrupted"});
+    }
+}

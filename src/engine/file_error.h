@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -58,6 +59,9 @@ public:
 
     // Convenience for the common case: errno's text as the cause.
     static FileError fromErrno(std::filesystem::path file, Kind kind, int error_number);
+    // What a caught failure says: itself when it is a FileError, else a failed
+    // write of `file` with the exception's text (or an interruption) as cause.
+    static FileError of(const std::exception_ptr& failure, std::filesystem::path file);
 
 private:
     std::filesystem::path file_;

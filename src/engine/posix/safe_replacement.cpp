@@ -247,26 +247,8 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
 
 FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const std::exception_ptr& restore_failure,
                                         const fs::path& backup) const {
-    FileError::Details details;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FileError& error) {
-        details = error.details();
-    } catch (const std::exception& error) {
-        details.cause = error.what();
-    } catch (...) {
-        details.cause = "the write was interrupted";
-    }
-    std::string restore_cause;
-    try {
-        std::rethrow_exception(restore_failure);
-    } catch (const FileError& error) {
-        restore_cause = error.details().cause;
-    } catch (const std::exception& error) {
-        restore_cause = error.what();
-    } catch (...) {
-        restore_cause = "interrupted";
-    }
+    FileError::Details details = FileError::of(failure, file_).details();
+    const std::string restore_cause = FileError::of(restore_failure, file_).details().cause;
     details.cause += "; putting the former content back failed too (" + restore_cause + "); it is kept in " +
                      backup.string();
     details.kept_backup = backup;

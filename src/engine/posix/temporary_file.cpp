@@ -154,19 +154,9 @@ void TemporaryFile::release(const std::function<void()>& between_pieces) { relea
 void rethrowWith(const std::exception_ptr& failure, const fs::path& reported,
                  const std::optional<Leftover>& left) {
     if (!left) std::rethrow_exception(failure);
-    FileError::Kind kind = FileError::Kind::cannot_write;
-    FileError::Details details;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FileError& error) {
-        kind = error.kind();
-        details = error.details();
-    } catch (const std::exception& error) {
-        details.cause = error.what();
-    } catch (...) {
-        details.cause = "the write was interrupted";
-    }
+    const FileError error = FileError::of(failure, reported);
+    FileError::Details details = error.details();
     details.cause += (details.cause.empty() ? "" : "; ") + left->cause;
     details.left_behind = left->file;
-    throw FileError(reported, kind, std::move(details));
+    throw FileError(reported, error.kind(), std::move(details));
 }

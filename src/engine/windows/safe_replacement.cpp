@@ -85,22 +85,12 @@ FileError::LeftBehind leftBehind(const TemporaryFile::Left& left, Holding holds)
 // what is left on disk.
 FileError amended(const fs::path& file, const std::exception_ptr& failure, const std::string& more,
                   const fs::path& kept_backup, const std::optional<FileError::LeftBehind>& left) {
-    FileError::Kind kind = FileError::Kind::cannot_write;
-    FileError::Details details;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FileError& error) {
-        kind = error.kind();
-        details = error.details();
-    } catch (const std::exception& error) {
-        details.cause = error.what();
-    } catch (...) {
-        details.cause = "the write was interrupted";
-    }
+    const FileError error = FileError::of(failure, file);
+    FileError::Details details = error.details();
     details.cause += more;
     if (!kept_backup.empty()) details.kept_backup = kept_backup;
     if (left) details.left_behind = left;
-    return FileError(file, kind, std::move(details));
+    return FileError(file, error.kind(), std::move(details));
 }
 
 }  // namespace
