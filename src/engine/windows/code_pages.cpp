@@ -115,3 +115,13 @@ std::optional<PageBytes> pageBytes(const NamedCodePage& page) {
 bool isStatefulCodePage(unsigned number) {
     return (number >= 50220 && number <= 50229) || number == 52936 || (number >= 57002 && number <= 57011);
 }
+
+std::optional<StatefulEncoding> statefulEncodingOf(unsigned number) {
+    switch (number) {
+    case 50220: case 50221: case 50222: return StatefulEncoding::iso2022_jp;
+    case 50225: return StatefulEncoding::iso2022_kr;
+    case 50227: case 50229: return StatefulEncoding::iso2022_cn;
+    case 52936: return StatefulEncoding::hz;
+    default: return std::nullopt;
+    }
+}

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/stateful_text.h"
+
 // The Windows code page for an encoding name (as the detector or the locale
 // gives it, in any case); none when Windows has no page for it.
 struct NamedCodePage {
@@ -35,3 +37,6 @@ std::optional<PageBytes> pageBytes(const NamedCodePage& page);
 // Pages whose text switches character sets by escape sequences; the system
 // converts them without any strictness flag.
 bool isStatefulCodePage(unsigned number);
+
+// How the engine follows a stateful page's text; none for one it cannot.
+std::optional<StatefulEncoding> statefulEncodingOf(unsigned number);

@@ -214,8 +214,9 @@ Character unicodeCharacter(Form form, std::string_view bytes) {
     return {size};
 }
 
-// The whole lines at the start of a stateful page's bytes, which every line
-// leaves in ASCII: at least one, and more while they end within `limit`.
+// The whole lines at the start of the bytes of a stateful page that the engine
+// does not follow, which every line leaves in ASCII: at least one, and more
+// while they end within `limit`.
 Run wholeLines(std::string_view bytes, std::size_t limit) {
     Run run;
     while (run.length < bytes.size()) {
@@ -231,10 +232,35 @@ Run wholeLines(std::string_view bytes, std::size_t limit) {
     return run;
 }
 
+// The whole characters and shifts at the start of a stateful page's bytes,
+// read on from the state of `scanner`: at least one, and more while they end
+// within `limit`.
+Run wholeUnits(StatefulScanner scanner, std::string_view bytes, std::size_t limit) {
+    Run run;
+    while (run.length < bytes.size()) {
+        const StatefulUnit unit = scanner.next(bytes.substr(run.length));
+        if (unit.kind == StatefulUnit::Kind::unfinished || unit.kind == StatefulUnit::Kind::invalid) {
+            run.stop = unit.kind == StatefulUnit::Kind::unfinished ? Stop::unfinished : Stop::invalid;
+            break;
+        }
+        if (run.characters > 0 && run.length + unit.length > limit) break;
+        run.length += unit.length;
+        ++run.characters;
+    }
+    return run;
+}
+
+// Moves `scanner` on over `bytes`, whole units that it has read before.
+void readOver(StatefulScanner& scanner, std::string_view bytes) {
+    while (!bytes.empty()) bytes.remove_prefix(scanner.next(bytes).length);
+}
+
 // The whole characters at the start of `input`: at least one, and more while
 // they end within `limit`.
 Run wholeCharacters(const ConverterHandle& handle, std::string_view input, std::size_t limit) {
-    if (handle.to_utf8 && handle.form == Form::stateful) return wholeLines(input, limit);
+    if (handle.to_utf8 && handle.form == Form::stateful) {
+        return handle.stateful ? wholeUnits(*handle.stateful, input, limit) : wholeLines(input, limit);
+    }
     Run run;
     while (run.length < input.size()) {
         const std::string_view rest = input.substr(run.length);
@@ -346,6 +372,16 @@ std::optional<std::string> convertRun(const ConverterHandle& handle, std::string
     }
     if (!handle.to_utf8) return systemEncode(handle, utf16Of(input));
     if (input.empty()) return std::string();
+    if (handle.form == Form::stateful && handle.stateful) {
+        // The system starts in the initial state: the prefix puts it where the
+        // last run stopped. No strictness flag here: the text must come back
+        // as the same characters, whatever shifts the page's encoder adds.
+        const std::string bytes = handle.stateful->prefix().append(input);
+        const std::wstring wide = systemDecode(handle.code_page, 0, bytes);
+        const std::optional<std::string> back = systemEncode(handle, wide);
+        if (!back || !sameStatefulText(handle.stateful->encoding(), bytes, *back)) return std::nullopt;
+        return utf8Of(wide);
+    }
     if (handle.form == Form::stateful) {
         // No strictness flag here: the text must come back as the same bytes.
         const std::wstring wide = systemDecode(handle.code_page, 0, input);
@@ -377,6 +413,8 @@ Converter::Converter(const std::filesystem::path& file, const std::string& from,
     handle_.code_page = page->number;
     if (isStatefulCodePage(page->number)) {
         handle_.form = Form::stateful;
+        const std::optional<StatefulEncoding> followed = statefulEncodingOf(page->number);
+        if (handle_.to_utf8 && followed) handle_.stateful.emplace(*followed);
     } else if (page->number == 54936) {
         handle_.form = Form::gb18030;
     } else if (info.MaxCharSize == 2) {
@@ -401,7 +439,12 @@ Converter::Converter(const std::filesystem::path& file, const std::string& from,
 Converter::~Converter() = default;
 
 std::size_t Converter::convert(const char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
-    if (in == nullptr || *in == nullptr) return 0;  // no shift state outlives a call
+    if (in == nullptr || *in == nullptr) {
+        // Each run is converted whole, so nothing is held back: only the state
+        // returns to the initial one. Each run written ends in it already.
+        reset();
+        return 0;
+    }
     while (*in_left > 0) {
         const std::string_view input(*in, *in_left);
         // A run whose output fits the room, at most run_bytes long.
@@ -416,6 +459,7 @@ std::size_t Converter::convert(const char** in, std::size_t* in_left, char** out
                 std::memcpy(*out, converted->data(), converted->size());
                 *out += converted->size();
                 *out_left -= converted->size();
+                if (handle_.stateful) readOver(*handle_.stateful, input.substr(0, run.length));
                 *in += run.length;
                 *in_left -= run.length;
                 break;
@@ -427,4 +471,6 @@ std::size_t Converter::convert(const char** in, std::size_t* in_left, char** out
     return 0;
 }
 
-void Converter::reset() {}
+void Converter::reset() {
+    if (handle_.stateful) handle_.stateful->reset();
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "code_pages.h"
+#include "engine/stateful_text.h"
 
 // What a Converter holds here: a code page that the system converts, or a
 // Unicode form that the engine reads and writes itself.
@@ -20,4 +23,7 @@ struct ConverterHandle {
     unsigned code_page = 0;
     bool to_utf8 = true;  // else from UTF-8
     PageBytes page_bytes;  // of a double-byte page
+    // Of a stateful page read into UTF-8 that the engine can follow: the state
+    // where the last call stopped, as the system starts each call afresh.
+    std::optional<StatefulScanner> stateful;
 };

@@ -1,14 +1,18 @@
 // The converter hands long input to the system in runs of whole characters:
 // a run's end falls between the bytes of no character, whatever the room for
 // the output, and a refusal deep in a long line stops at its own byte.
+#include <cctype>
 #include <cerrno>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/converter.h"
+#include "stateful_page_texts.h"
+#include "test_files.h"
 
 namespace {
 
@@ -111,5 +115,67 @@ TEST(WindowsConverterRuns, RefusalDeepInALongLineStopsAtItsCharacter) {
         EXPECT_TRUE(result.output == c.output) << "sizes " << result.output.size() << " and " << c.output.size();
     }
 }
+
+class WindowsStatefulRuns : public testing::TestWithParam<StatefulPageText> {};
+
+// The system starts each call in the page's initial state: the converter
+// carries the state from run to run, and the end of the input owes nothing.
+TEST_P(WindowsStatefulRuns, LongLinesAndAnOpenLastLineComeOutWholeInEveryRoom) {
+    const StatefulPageText& c = GetParam();
+    if (!encodingAvailable(c.encoding)) GTEST_SKIP() << c.encoding << ": this system has no such code page";
+    for (const std::size_t room : {std::size_t{7}, std::size_t{4096}, std::size_t{65536}, std::size_t{1} << 22}) {
+        SCOPED_TRACE(room);
+        Converter to_utf8("file.txt", c.encoding, "UTF-8");
+        const Result read = convertAll(to_utf8, c.bytes, room);
+        EXPECT_EQ(read.error, 0);
+        EXPECT_EQ(read.read, c.bytes.size());
+        EXPECT_TRUE(read.output == c.text) << "sizes " << read.output.size() << " and " << c.text.size();
+        char flushed[16];
+        char* out = flushed;
+        std::size_t out_left = sizeof flushed;
+        EXPECT_EQ(to_utf8.convert(nullptr, nullptr, &out, &out_left), 0u);
+        EXPECT_EQ(out, flushed);
+        if (room < 64) continue;  // a character written alone takes its shifts around it
+        Converter from_utf8("file.txt", "UTF-8", c.encoding);
+        const Result written = convertAll(from_utf8, c.text, room);
+        EXPECT_EQ(written.error, 0);
+        Converter back("file.txt", c.encoding, "UTF-8");
+        EXPECT_TRUE(convertAll(back, written.output, room).output == c.text);
+    }
+}
+
+TEST_P(WindowsStatefulRuns, CutSequenceAtTheEndIsUnfinished) {
+    const StatefulPageText& c = GetParam();
+    if (!encodingAvailable(c.encoding)) GTEST_SKIP() << c.encoding << ": this system has no such code page";
+    struct End {
+        std::string bytes;
+        std::string text;  // of its whole characters, before the cut
+        std::size_t cut;   // bytes left unread
+    };
+    std::vector<End> ends;
+    switch (c.form) {
+    case StatefulEncoding::iso2022_jp: ends = {{"\x1B$B$\"$", "あ", 1}}; break;
+    case StatefulEncoding::iso2022_kr: ends = {{"\x0E\x47\x51\x47", "한", 1}}; break;
+    case StatefulEncoding::iso2022_cn: ends = {{"\x1B$)A\x0E<r<", "简", 1}}; break;
+    case StatefulEncoding::hz: ends = {{"~{<r<", "简", 1}, {"~", "", 1}}; break;
+    }
+    if (c.form != StatefulEncoding::hz) ends.insert(ends.end(), {{"\x1B", "", 1}, {"\x1B$", "", 2}, {"\x1B$)", "", 3}});
+    for (const End& end : ends) {
+        SCOPED_TRACE(testing::PrintToString(end.bytes));
+        const std::string bytes = c.bytes + end.bytes;
+        const std::string text = c.text + end.text;
+        Converter to_utf8("file.txt", c.encoding, "UTF-8");
+        const Result read = convertAll(to_utf8, bytes, 65536);
+        EXPECT_EQ(read.error, EINVAL);
+        EXPECT_EQ(read.read, bytes.size() - end.cut);
+        EXPECT_TRUE(read.output == text) << "sizes " << read.output.size() << " and " << text.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WindowsStatefulRuns, testing::ValuesIn(statefulPageTexts()), [](const auto& info) {
+    std::string name = info.param.encoding;
+    for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
 
 }  // namespace

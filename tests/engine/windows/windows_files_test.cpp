@@ -19,7 +19,9 @@
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 #include "replace_frame.h"
+#include "engine/stateful_text.h"
 #include "safe_replacement.h"
+#include "stateful_page_texts.h"
 #include "test_files.h"
 
 namespace {
@@ -483,5 +485,27 @@ INSTANTIATE_TEST_SUITE_P(
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+class WindowsStatefulFiles : public testing::TestWithParam<StatefulPageText> {};
+
+TEST_P(WindowsStatefulFiles, LongLinesAndAnOpenLastLineReadAndWriteBack) {
+    const StatefulPageText& c = GetParam();
+    if (!encodingAvailable(c.encoding)) GTEST_SKIP() << c.encoding << ": this system has no such code page";
+    TempDir dir;
+    const fs::path file = dir / "text.txt";
+    writeBytes(file, c.bytes);
+    const LineList content = ReplaceFrame::getContent(file, c.encoding);
+    EXPECT_TRUE(content.joined() == c.text) << "sizes " << content.joined().size() << " and " << c.text.size();
+    ReplaceFrame::writeFile(file, content, c.encoding);
+    // The page's own encoder chooses where to shift; the characters and
+    // their sets stay.
+    EXPECT_TRUE(sameStatefulText(c.form, readBytes(file), withLineEnds(c.bytes, 1, false, "\r\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WindowsStatefulFiles, testing::ValuesIn(statefulPageTexts()), [](const auto& info) {
+    std::string name = info.param.encoding;
+    for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
 
 }  // namespace
