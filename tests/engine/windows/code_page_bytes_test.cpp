@@ -112,7 +112,9 @@ std::string hex(std::string_view bytes) {
 class Faults {
 public:
     void add(std::string_view bytes, const std::string& what) {
-        if (++count_ <= 8) shown_ += " " + hex(bytes) + ": " + what + ";";
+        if (++count_ > 8) return;
+        // Appended a part at a time: GCC 12 warns of a false overlap in " " + std::string.
+        shown_.append(" ").append(hex(bytes)).append(": ").append(what).append(";");
     }
     std::string report() const { return count_ == 0 ? "" : std::to_string(count_) + " faults:" + shown_; }
 
@@ -188,7 +190,7 @@ TEST(WindowsCodePageBytes, EveryPairReadsAndEveryCharacterWritesAsTheEncodingBui
         if (!probed.insert({page.number, page.euc_kr}).second) continue;
         SCOPED_TRACE(std::string(name));
         if (isStatefulCodePage(page.number)) {
-            skipped += " " + std::string(name) + " (shift states: a pair alone says nothing of them)";
+            skipped.append(" ").append(name).append(" (shift states: a pair alone says nothing of them)");
             continue;
         }
         std::optional<Converter> to_utf8, from_utf8;
@@ -196,7 +198,7 @@ TEST(WindowsCodePageBytes, EveryPairReadsAndEveryCharacterWritesAsTheEncodingBui
             to_utf8.emplace("probe", std::string(name), "UTF-8");
             from_utf8.emplace("probe", "UTF-8", std::string(name));
         } catch (const FileError&) {
-            skipped += " " + std::string(name) + " (no such page here)";
+            skipped.append(" ").append(name).append(" (no such page here)");
             continue;
         }
         const Structure structure = structureOf(name);
