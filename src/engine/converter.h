@@ -26,3 +26,15 @@ public:
 private:
     ConverterHandle handle_;
 };
+
+// Puts a converter back in its initial state when the scope ends, however it ends.
+class InitialStateOnExit {
+public:
+    explicit InitialStateOnExit(Converter& converter) : converter_(converter) {}
+    ~InitialStateOnExit() { converter_.reset(); }
+    InitialStateOnExit(const InitialStateOnExit&) = delete;
+    InitialStateOnExit& operator=(const InitialStateOnExit&) = delete;
+
+private:
+    Converter& converter_;
+};

@@ -1,14 +1,12 @@
 #include "engine/decode_table.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include "engine/ascii_word.h"
 #include "engine/converter.h"
 
 namespace {
-
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
 
 enum class Answer { character, lead_byte, invalid, other };
 
@@ -38,25 +36,6 @@ Probe probe(Converter& to_utf8, std::string_view bytes, char (&out)[16]) {
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     if (in_left != 0 || utf8.empty() || utf8.size() != length || length > 3) return {Answer::other, {}};
     return {Answer::character, utf8};
-}
-
-// Puts a converter back in its initial state when the scope ends, however it ends.
-class InitialStateOnExit {
-public:
-    explicit InitialStateOnExit(Converter& converter) : converter_(converter) {}
-    ~InitialStateOnExit() { converter_.reset(); }
-    InitialStateOnExit(const InitialStateOnExit&) = delete;
-    InitialStateOnExit& operator=(const InitialStateOnExit&) = delete;
-
-private:
-    Converter& converter_;
-};
-
-// How many bytes of a word loaded from memory come before the first one in
-// `high`, a mask of their top bits.
-std::size_t bytesBefore(std::uint64_t high) {
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
-    return static_cast<std::size_t>(bits) / 8;
 }
 
 }  // namespace
@@ -110,12 +89,8 @@ DecodeTable::Progress DecodeTable::decode(std::string_view bytes, char* out) con
     std::size_t at = 0;
     while (at < size) {
         if (ascii_as_is_ && size - at >= 8) {
-            // ASCII goes eight bytes at a time, up to the first byte that is not.
-            std::uint64_t word;
-            std::memcpy(&word, in + at, 8);
             std::memcpy(out, in + at, 8);
-            const std::uint64_t high = word & high_bits;
-            const std::size_t ascii = high == 0 ? 8 : bytesBefore(high);
+            const std::size_t ascii = asciiBytesOfWord(in + at);
             at += ascii;
             out += ascii;
             if (ascii == 8) continue;

@@ -1,23 +1,15 @@
 #include "engine/encode_table.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include "engine/ascii_word.h"
 #include "engine/converter.h"
 #include "engine/utf8_validation.h"
 
 namespace {
 
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
 constexpr std::size_t kept_forms = 0x10000;
-
-// How many bytes of a word loaded from memory come before the first one in
-// `high`, a mask of their top bits.
-std::size_t bytesBefore(std::uint64_t high) {
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
-    return static_cast<std::size_t>(bits) / 8;
-}
 
 // The code point of the forms that need no check beyond their continuation
 // bytes: a lead byte C2..DF and one more (Latin, Greek, Cyrillic, Hebrew,
@@ -67,12 +59,8 @@ EncodeTable::Progress EncodeTable::encode(std::string_view text, char* out, std:
     std::size_t written = 0;
     while (at < size && room - written >= least_room) {
         if (ascii_as_is_ && size - at >= 8) {
-            // ASCII goes eight bytes at a time, up to the first byte that is not.
-            std::uint64_t word;
-            std::memcpy(&word, in + at, 8);
             std::memcpy(out + written, in + at, 8);
-            const std::uint64_t high = word & high_bits;
-            const std::size_t ascii = high == 0 ? 8 : bytesBefore(high);
+            const std::size_t ascii = asciiBytesOfWord(in + at);
             at += ascii;
             written += ascii;
             if (ascii == 8) continue;

@@ -1,13 +1,11 @@
 #include "engine/utf8_validation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "engine/ascii_word.h"
 
 namespace {
-
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -17,21 +15,12 @@ bool isCommonThreeByteForm(const unsigned char* bytes) {
     return bytes[0] >= 0xE1 && bytes[0] <= 0xEC && isContinuation(bytes[1]) && isContinuation(bytes[2]);
 }
 
-// How many bytes of a word loaded from memory come before the first one in
-// `high`, a mask of their top bits.
-std::size_t bytesBefore(std::uint64_t high) {
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
-    return static_cast<std::size_t>(bits) / 8;
-}
-
 // The offset of the first byte above 0x7F, or the size when there is none;
 // eight bytes at a time.
 std::size_t firstNonAscii(const unsigned char* bytes, std::size_t size) {
     std::size_t at = 0;
     for (; size - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at, 8);
-        if (const std::uint64_t high = word & high_bits) return at + bytesBefore(high);
+        if (const std::size_t ascii = asciiBytesOfWord(bytes + at); ascii < 8) return at + ascii;
     }
     while (at < size && bytes[at] < 0x80) ++at;
     return at;
@@ -45,15 +34,9 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
     std::size_t at = 0;
     while (at < size) {
         if (size - at >= 8) {
-            // ASCII goes eight bytes at a time, up to the first byte that is not.
-            std::uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            const std::uint64_t high = word & high_bits;
-            if (high == 0) {
-                at += 8;
-                continue;
-            }
-            at += bytesBefore(high);
+            const std::size_t ascii = asciiBytesOfWord(bytes + at);
+            at += ascii;
+            if (ascii == 8) continue;
             // Chinese words are runs of three-byte forms.
             while (size - at >= 3 && isCommonThreeByteForm(bytes + at)) at += 3;
             if (at == size) break;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/composing_decode_table.h"
 #include "engine/converter.h"
 #include "engine/decode_table.h"
 #include "engine/encode_table.h"
@@ -19,6 +20,9 @@ namespace {
 // Encodings that keep no state and whose characters take one or two bytes.
 const char* const table_encodings[] = {"BIG5",   "GBK",          "EUC-KR",    "SHIFT_JIS", "CP932",
                                        "KOI8-R", "WINDOWS-1252", "ISO-8859-1"};
+// Encodings of one byte a character whose decoder holds a letter back for a
+// mark that may join it.
+const char* const composing_encodings[] = {"CP1255", "WINDOWS-1258", "TCVN"};
 
 // iconv over the whole input in one call: the output, and where it stopped
 // (the input's size when it took it all).
@@ -33,7 +37,10 @@ Whole iconvWhole(const std::string& to, const std::string& from, std::string inp
     std::size_t in_left = input.size();
     char* put = out.data();
     std::size_t put_left = out.size();
-    iconv(cd, &in, &in_left, &put, &put_left);
+    // What a decoder still holds belongs to the text when the input ends.
+    if (iconv(cd, &in, &in_left, &put, &put_left) != static_cast<std::size_t>(-1)) {
+        iconv(cd, nullptr, nullptr, &put, &put_left);
+    }
     iconv_close(cd);
     out.resize(out.size() - put_left);
     return {out, input.size() - in_left};
@@ -65,11 +72,48 @@ std::string everyCharacter(const std::string& encoding) {
     return bytes;
 }
 
+// One iconv descriptor for many short inputs, each from the initial state.
+class IconvDecoder {
+public:
+    explicit IconvDecoder(const std::string& encoding) : cd_(iconv_open("UTF-8", encoding.c_str())) {}
+    ~IconvDecoder() { iconv_close(cd_); }
+    IconvDecoder(const IconvDecoder&) = delete;
+    IconvDecoder& operator=(const IconvDecoder&) = delete;
+
+    // As iconvWhole.
+    Whole decode(std::string input) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char out[64];
+        char* in = input.data();
+        std::size_t in_left = input.size();
+        char* put = out;
+        std::size_t put_left = sizeof out;
+        if (iconv(cd_, &in, &in_left, &put, &put_left) != static_cast<std::size_t>(-1)) {
+            iconv(cd_, nullptr, nullptr, &put, &put_left);
+        }
+        return {std::string(out, put), input.size() - in_left};
+    }
+
+private:
+    iconv_t cd_;
+};
+
 DecodeTable::Progress decodeWithTable(const DecodeTable& table, std::string_view bytes, std::string& utf8) {
     utf8.assign(3 * bytes.size() + 8, '\0');
     const DecodeTable::Progress progress = table.decode(bytes, utf8.data());
     utf8.resize(static_cast<std::size_t>(progress.end - utf8.data()));
     return progress;
+}
+
+// The input through the table from nothing held; what is held at the end
+// belongs to the text when the table took it all.
+Whole decodeWithTable(const ComposingDecodeTable& table, std::string_view bytes) {
+    std::string utf8(3 * bytes.size() + 16, '\0');
+    ComposingDecodeTable::State state = ComposingDecodeTable::nothing_held;
+    const ComposingDecodeTable::Progress progress = table.decode(bytes, utf8.data(), state);
+    const char* end = progress.read == bytes.size() ? table.finish(state, progress.end) : progress.end;
+    utf8.resize(static_cast<std::size_t>(end - utf8.data()));
+    return {utf8, progress.read};
 }
 
 // The whole text through the table, as the encoder hands it over in rooms of 100 bytes.
@@ -138,7 +182,9 @@ TEST(CodeTables, DecodeEveryCharacterAsIconvDoes) {
 }
 
 TEST(CodeTables, EncodeEveryCharacterAsIconvDoes) {
-    for (const char* encoding : table_encodings) {
+    std::vector<const char*> encodings(std::begin(table_encodings), std::end(table_encodings));
+    encodings.insert(encodings.end(), std::begin(composing_encodings), std::end(composing_encodings));
+    for (const char* encoding : encodings) {
         SCOPED_TRACE(encoding);
         Converter from_utf8("file.txt", "UTF-8", encoding);
         EncodeTable table(from_utf8);
@@ -171,5 +217,65 @@ TEST(CodeTables, EncodingStopsWhereIconvFails) {
         EXPECT_TRUE(progress.failed);
         EXPECT_EQ(progress.read, before.size());
         EXPECT_EQ(bytes, iconvWhole("BIG5", "UTF-8", before).output);
+    }
+}
+
+TEST(CodeTables, OnlyEncodingsThatHoldALetterBackHaveAComposingTable) {
+    for (const char* encoding : composing_encodings) {
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        EXPECT_TRUE(ComposingDecodeTable::build(to_utf8)) << encoding;
+    }
+    // Stateless ones (a DecodeTable's), shift states, longer characters,
+    // several code points for one byte, a vowel sign held for the consonant after it.
+    for (const char* encoding : {"KOI8-R", "WINDOWS-1252", "BIG5", "ISO-2022-JP", "ISO-2022-KR", "UTF-7", "GB18030",
+                                 "UTF-8", "UTF-16LE", "BIG5-HKSCS", "EUC-JISX0213", "TSCII"}) {
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        EXPECT_FALSE(ComposingDecodeTable::build(to_utf8)) << encoding;
+    }
+}
+
+TEST(CodeTables, ComposingTableDecodesAsIconvDoes) {
+    for (const char* encoding : composing_encodings) {
+        SCOPED_TRACE(encoding);
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        const std::optional<ComposingDecodeTable> table = ComposingDecodeTable::build(to_utf8);
+        ASSERT_TRUE(table);
+        IconvDecoder iconv_decoder(encoding);
+        const auto expectSame = [&](const std::string& bytes) {
+            const Whole expected = iconv_decoder.decode(bytes);
+            const Whole got = decodeWithTable(*table, bytes);
+            return got.stopped == expected.stopped && got.output == expected.output;
+        };
+        // Every byte after every other, which also finds the letters held and
+        // the marks that join them.
+        std::string letters, marks;
+        for (unsigned first = 0; first < 256; ++first) {
+            const std::string alone(1, static_cast<char>(first));
+            for (unsigned second = 0; second < 256; ++second) {
+                const std::string pair = alone + static_cast<char>(second);
+                ASSERT_TRUE(expectSame(pair)) << testing::PrintToString(pair);
+                const Whole joined = iconv_decoder.decode(pair);
+                if (joined.stopped == 2 && joined.output != iconv_decoder.decode(alone).output +
+                                                                iconv_decoder.decode(pair.substr(1)).output) {
+                    if (letters.find(pair[0]) == std::string::npos) letters += pair[0];
+                    if (marks.find(pair[1]) == std::string::npos) marks += pair[1];
+                }
+            }
+        }
+        ASSERT_FALSE(marks.empty());
+        // A letter and one or two marks before every byte: what a mark joins
+        // may be held again for the next.
+        for (const char letter : letters) {
+            for (const char mark : marks) {
+                for (unsigned byte = 0; byte < 256; ++byte) {
+                    const std::string bytes{letter, mark, static_cast<char>(byte)};
+                    ASSERT_TRUE(expectSame(bytes)) << testing::PrintToString(bytes);
+                    for (const char second : marks) {
+                        const std::string longer{letter, mark, second, static_cast<char>(byte)};
+                        ASSERT_TRUE(expectSame(longer)) << testing::PrintToString(longer);
+                    }
+                }
+            }
+        }
     }
 }
