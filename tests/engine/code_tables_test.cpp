@@ -225,8 +225,8 @@ TEST(CodeTables, OnlyEncodingsThatHoldALetterBackHaveAComposingTable) {
         Converter to_utf8("file.txt", encoding, "UTF-8");
         EXPECT_TRUE(ComposingDecodeTable::build(to_utf8)) << encoding;
     }
-    // Stateless ones (a DecodeTable's), shift states, longer characters,
-    // several code points for one byte, a vowel sign held for the consonant after it.
+    // Stateless ones (a DecodeTable's), shift states, longer characters, and
+    // TSCII, where one byte may be several code points.
     for (const char* encoding : {"KOI8-R", "WINDOWS-1252", "BIG5", "ISO-2022-JP", "ISO-2022-KR", "UTF-7", "GB18030",
                                  "UTF-8", "UTF-16LE", "BIG5-HKSCS", "EUC-JISX0213", "TSCII"}) {
         Converter to_utf8("file.txt", encoding, "UTF-8");
