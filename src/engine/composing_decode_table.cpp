@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "engine/ascii_word.h"
@@ -68,9 +69,10 @@ std::optional<ComposingDecodeTable> ComposingDecodeTable::build(Converter& to_ut
                 if (answer->held.size() > 3 || answer->out.size() + answer->held.size() > held_before + 3) {
                     return std::nullopt;
                 }
-                auto [found, added] = state_holding.try_emplace(answer->held, static_cast<State>(paths.size()));
-                if (added) {
-                    if (paths.size() > 255) return std::nullopt;
+                auto found = state_holding.find(answer->held);
+                if (found == state_holding.end()) {
+                    if (paths.size() > std::numeric_limits<State>::max()) return std::nullopt;
+                    found = state_holding.emplace(answer->held, static_cast<State>(paths.size())).first;
                     paths.push_back(paths[state] + static_cast<char>(byte));
                     table.held_.push_back(answer->held);
                 }
