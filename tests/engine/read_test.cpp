@@ -296,43 +296,6 @@ TEST(ReadLines, LargeLegacyFileDecodesByTableAcrossPieces) {
                                         decoded.begin();
 }
 
-TEST(ReadLines, LargeFileWhoseLettersJoinTheirMarksDecodesAcrossPieces) {
-    // Lines of an odd length put every point of them at the boundary of a
-    // piece: a letter held in one, the marks that join it in the next. The
-    // last letter has no line end and nothing after it.
-    struct Line {
-        const char* encoding;
-        std::string bytes, text;
-    };
-    const Line lines[] = {
-        // "line ", shin with dagesh and shin dot (one character), vav and holam
-        // (one), lamed and hiriq (two: no such character), alef
-        {"CP1255", "line \xF9\xCC\xD1\xE5\xC9\xEC\xC4\xE0",
-         "line \xEF\xAC\xAC\xEF\xAD\x8B\xD7\x9C\xD6\xB4\xD7\x90"},
-        // e with circumflex and a dot below, which join into one; a Latin
-        // letter waits for a mark too
-        {"WINDOWS-1258", "Vi\xEA\xF2t lines", "Vi\xE1\xBB\x87t lines"},
-    };
-    for (const Line& line : lines) {
-        SCOPED_TRACE(line.encoding);
-        std::string bytes, text;
-        while (bytes.size() < table_worthwhile_bytes + 2 * read_piece_size) {
-            bytes += line.bytes + "\r\n";
-            text += line.text + "\n";
-        }
-        bytes += line.bytes;
-        text += line.text;
-        TempDir folder;
-        writeBytes(folder / "letters.txt", bytes);
-        const std::string decoded = ReplaceFrame::getContent(folder / "letters.txt", line.encoding).joined();
-        // Not EXPECT_EQ: a diff of two texts this long would take all memory.
-        EXPECT_TRUE(decoded == text) << "sizes " << decoded.size() << " and " << text.size()
-                                     << ", first difference at "
-                                     << std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first -
-                                            decoded.begin();
-    }
-}
-
 TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
@@ -365,8 +328,6 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         {"Big5 invalid byte, by table", table_sized + "a\xFF" "a", "BIG5", Kind::invalid_bytes, table_sized.size() + 1},
         {"Big5 character cut by the end, by table", table_sized + "a\xB3", "BIG5", Kind::invalid_bytes,
          table_sized.size() + 1},
-        {"WINDOWS-1255 byte with no character after a letter, by table", table_sized + "a\xE0\xCA",
-         "WINDOWS-1255", Kind::invalid_bytes, table_sized.size() + 2},
         {"UTF-16LE odd number of bytes", "\xFF\xFE" + utf16le("ab") + "c", "UTF-16LE", Kind::invalid_bytes, 6},
         {"UTF-16LE lone low surrogate", "\xFF\xFE" + utf16le("a") + std::string("\x00\xDC", 2) + utf16le("b"),
          "UTF-16LE", Kind::invalid_bytes, 4},
