@@ -301,6 +301,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string encoding = converterEncoding(coding, std::string_view(bytes).substr(0, 4));
 
     std::optional<std::string> expected = naiveDecode(bytes, encoding);
+    // Text named ASCII that switches to a multi-byte character set (ESC $) is
+    // not ASCII text: it is refused.
+    if (namesAscii(coding) && bytes.find("\x1B$") != std::string::npos) expected.reset();
     // A U+FEFF that starts the text is the byte-order mark, outside the lines.
     const std::string_view mark = "\xEF\xBB\xBF";
     const bool marked = expected && expected->starts_with(mark);
