@@ -359,6 +359,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Shift_JIS reads the 0x5C it writes for '\\' as U+00A5; its
     // WINDOWS-1258 composes a letter and an accent); there the bytes suffice.
     if (written_text != new_text) return 0;
+    // A replacement may join ESC and $ in text named ASCII: written as asked,
+    // and refused when read again, as any such file is.
+    if (namesAscii(coding) && new_text.find("\x1B$") != std::string::npos) return 0;
     std::vector<std::string> written;
     for (const std::string& element : elements(lines)) {
         if (!element.empty()) written.push_back(element);
