@@ -48,7 +48,9 @@ check "the third-party notices are beside it" \
   same_text "$source/packaging/windows/THIRD-PARTY-NOTICES.txt" "$folder/THIRD-PARTY-NOTICES.txt"
 check "the Start-menu shortcut is named $title" test -f "$shortcut"
 
-"$wine_run" reg export "$key" "$("$wine_run" winepath -w "$work/key.reg" | tr -d '\r')" /y >/dev/null
+# Right after the silent install Wine's registry may not answer yet.
+key_exported() { "$wine_run" reg export "$key" "$("$wine_run" winepath -w "$work/key.reg" | tr -d '\r')" /y >/dev/null 2>&1; }
+check "its entry among the installed programs can be read" eventually key_exported
 iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | tr -d '\r' >"$work/key.txt" || true
 listed() { grep -qxF "$1" "$work/key.txt"; }
 check "listed among the installed programs by its name" listed "\"DisplayName\"=\"$title\""
