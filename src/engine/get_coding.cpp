@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/charset_detector.h"
+#include "engine/encoding_detection.h"
+#include "engine/encoding_hint.h"
 #include "engine/file_error.h"
 #include "engine/file_view.h"
 #include "engine/input_file.h"
 #include "engine/interrupted_rewrite.h"
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
-#include "engine/utf8_validation.h"
 #include "replace_frame.h"
 #include "text_finder.h"
 
@@ -63,22 +63,6 @@ void checkView(const InputFile& file, std::string_view bytes, bool nul_allowed, 
     }
 }
 
-// Detection is one pass, the check for UTF-8 and then the detector, each
-// reporting its own offsets: what is shown never falls back to where the
-// detector starts.
-class RisingProgress : public Progress {
-public:
-    explicit RisingProgress(Progress& shown) : shown_(shown) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
-        highest_ = std::max(highest_, done);
-        shown_.advance(stage, highest_, total);
-    }
-
-private:
-    Progress& shown_;
-    std::uint64_t highest_ = 0;
-};
-
 }  // namespace
 
 std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& fn, Progress& progress) {
@@ -96,23 +80,5 @@ std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& 
         }
     }
     const std::string_view bytes = view ? view->bytes() : std::string_view(read);
-    // The detector often takes a short UTF-8 text with a few accented letters
-    // for a single-byte page, in which they would be garbled, found by no
-    // search, and a replacement written in single bytes. Text in any other
-    // encoding is hardly ever well-formed UTF-8.
-    RisingProgress detecting(progress);
-    if (isUtf8BeyondAscii(bytes, detecting, Progress::Stage::detecting)) {
-        detecting.advance(Progress::Stage::detecting, bytes.size(), bytes.size());
-        return "UTF-8";
-    }
-    CharsetDetector detector;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += CharsetDetector::piece_size) {
-        detecting.advance(Progress::Stage::detecting, offset, bytes.size());
-        if (!detector.feed(bytes.substr(offset, CharsetDetector::piece_size))) {
-            throw FileError(fn, FileError::Kind::cannot_read, {.cause = "the encoding detector ran out of memory"});
-        }
-    }
-    std::optional<std::string> coding = detector.finish();
-    detecting.advance(Progress::Stage::detecting, bytes.size(), bytes.size());
-    return coding;
+    return detectEncoding(fn, bytes, legacyEncodingHint(), progress);
 }

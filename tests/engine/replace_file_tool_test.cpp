@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,6 +88,30 @@ TEST(ReplaceFileTool, ShortUtf8FileStaysUtf8) {
     EXPECT_EQ(found.out, "encoding: UTF-8\ncount: 1\nlines: 2\n");
     EXPECT_EQ(readBytes(file), "Hello world, this is a r\xC3\xA9sum\xC3\xA9 file.\nTh\xC3\xA9\n");
     EXPECT_EQ(listFolder(dir.path()), "f.txt\n");
+}
+
+// The user's locale is a hint for files too short for the detector, which
+// alone names this one WINDOWS-1252.
+TEST(ReplaceFileTool, ShortBig5FileReadAsBig5UnderATraditionalChineseLocale) {
+    TempDir dir;
+    const fs::path file = dir / "notes.txt";
+    const std::string notes = "\xA8\x43\xB5\xA7\xB0\x4F\xBF\xFD SIZE \xA6\xEC";  // 每筆記錄 SIZE 位
+    writeBytes(file, notes);
+
+    // 記錄 -> 紀錄
+    const std::vector<std::string> arguments{file.string(), "\xE8\xA8\x98\xE9\x8C\x84", "\xE7\xB4\x80\xE9\x8C\x84"};
+    const ToolRun unhinted = runTool(dir, arguments);
+    EXPECT_EQ(unhinted.out, "encoding: WINDOWS-1252\ncount: 0\nlines: \n");
+    EXPECT_EQ(readBytes(file), notes);
+
+    if (!std::setlocale(LC_CTYPE, "zh_TW.UTF-8")) GTEST_SKIP() << "the locale zh_TW.UTF-8 is not generated";
+    std::setlocale(LC_CTYPE, "C");
+    setenv("LC_ALL", "zh_TW.UTF-8", 1);
+    const ToolRun hinted = runTool(dir, arguments);
+    unsetenv("LC_ALL");
+    EXPECT_EQ(hinted.exit_code, 0) << hinted.err;
+    EXPECT_EQ(hinted.out, "encoding: BIG5\ncount: 1\nlines: 1\n");
+    EXPECT_EQ(readBytes(file), "\xA8\x43\xB5\xA7\xAC\xF6\xBF\xFD SIZE \xA6\xEC");
 }
 
 TEST(ReplaceFileTool, NothingFoundLeavesTheFileAlone) {

@@ -79,6 +79,18 @@ TEST(ReplaceFileToolWindows, ChineseNameAndTextsFromTheWideCommandLine) {
                                "\xBD\xD7\xAB\xC7\xA1\x43\r\n\xA9\xFA\xA4\xD1\xA8\x53\xA6\xB3\xB0\x51\xBD\xD7\xA1\x43\r\n");
 }
 
+// Big5 users' short files, which the detector alone misnames (this one
+// ISO-8859-7, whose undefined bytes Big5 uses), read in the ANSI code page.
+TEST(ReplaceFileToolWindows, ShortBig5FileReadInTheAnsiCodePage) {
+    if (GetACP() != 950) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 950";
+    TempDir dir;
+    writeBytes(dir / "two.txt", "\xA4\xA4\xA4\xE5");  // 中文
+    const ToolRun run = runTool(toWide("two.txt 中 大"), dir.path());
+    EXPECT_EQ(run.exit_code, 0u) << run.output;
+    EXPECT_EQ(run.output, "encoding: BIG5\ncount: 1\nlines: 1\n");
+    EXPECT_EQ(readBytes(dir / "two.txt"), "\xA4\x6A\xA4\xE5");  // 大文
+}
+
 TEST(ReplaceFileToolWindows, FailureNamesTheFileInUtf8) {
     TempDir dir;
     const ToolRun run = runTool(toWide("缺少的檔案-한.txt a b"), dir.path());

@@ -1,0 +1,113 @@
+#include "engine/encoding_hint.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+
+#include "engine/converter.h"
+#include "engine/east_asian_text.h"
+#include "engine/file_error.h"
+
+namespace {
+
+std::string upper(std::string_view name) {
+    std::string result(name);
+    std::ranges::transform(result, result.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return result;
+}
+
+// Names the detector gives short East Asian text that it misreads, as
+// measured on real text (scripts/detector-short): nothing, UTF-8 (for bytes
+// that are not UTF-8) and a few single-byte pages whose own texts seldom read
+// as East Asian text.
+bool namesMisreadText(const std::string& name) {
+    static constexpr std::array<std::string_view, 9> names{
+        "", "UTF-8", "WINDOWS-1252", "ISO-8859-1", "ISO-8859-15", "ISO-8859-7", "WINDOWS-1253", "IBM852",
+        "MAC-CENTRALEUROPE"};
+    return std::ranges::find(names, name) != names.end();
+}
+
+// The Central European pages: Polish and Czech text, its accented letters
+// mostly between A0 and BF, reads as common Chinese characters more often
+// than short Chinese text is named so.
+bool namesCentralEuropean(const std::string& name) { return name == "ISO-8859-2" || name == "WINDOWS-1250"; }
+
+// Encodings of characters of more than one byte.
+bool namesMultiByte(const std::string& name) {
+    static constexpr std::array<std::string_view, 11> prefixes{
+        "UTF-", "UCS-", "BIG5", "GB", "EUC-", "SHIFT_JIS", "SJIS", "ISO-2022-", "HZ", "UHC", "JOHAB"};
+    return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return name.starts_with(prefix); }) ||
+           name == "CP932" || name == "CP936" || name == "CP949" || name == "CP950";
+}
+
+// Whether the converter takes all of `bytes` in `encoding`.
+bool decodesWhole(const std::filesystem::path& file, std::string_view bytes, const std::string& encoding) {
+    std::optional<Converter> converter;
+    try {
+        converter.emplace(file, encoding, "UTF-8");
+    } catch (const FileError&) {
+        return false;  // a hint the platform cannot convert is no hint
+    }
+    char out[16 * 1024];
+    const char* in = bytes.data();
+    std::size_t in_left = bytes.size();
+    while (in_left > 0) {
+        char* to = out;
+        std::size_t to_left = sizeof out;
+        if (converter->convert(&in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            return false;
+        }
+    }
+    char* to = out;
+    std::size_t to_left = sizeof out;
+    return converter->convert(nullptr, nullptr, &to, &to_left) != static_cast<std::size_t>(-1);
+}
+
+}  // namespace
+
+std::optional<std::string> hintForLocale(std::string_view locale_name) {
+    const std::string_view language_territory = locale_name.substr(0, locale_name.find_first_of(".@"));
+    const std::string_view language = language_territory.substr(0, language_territory.find('_'));
+    if (language_territory == "zh_TW") return "BIG5";
+    if (language_territory == "zh_HK") return "BIG5-HKSCS";
+    if (language_territory == "zh_CN" || language_territory == "zh_SG") return "GB18030";
+    if (language == "ja") return "SHIFT_JIS";
+    if (language == "ko") return "EUC-KR";
+    return std::nullopt;
+}
+
+std::optional<std::string> hintForCodePage(unsigned code_page) {
+    switch (code_page) {
+    case 950: return "BIG5";
+    case 936: return "GBK";
+    case 932: return "SHIFT_JIS";
+    case 949: return "EUC-KR";
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> hintedEncoding(const std::filesystem::path& file, std::string_view bytes,
+                                          const std::optional<std::string>& detected,
+                                          const std::optional<std::string>& hint) {
+    if (!hint || bytes.size() > hinted_file_most_bytes) return detected;
+    const std::string named = upper(detected.value_or(""));
+    const bool east_asian = isEastAsianLegacy(named);
+    const bool misread = namesMisreadText(named);
+    if (named == upper(*hint) || namesCentralEuropean(named) || (namesMultiByte(named) && !east_asian && !misread)) {
+        return detected;
+    }
+    // Any other single-byte page the detector names for a language it saw
+    // (TIS-620, KOI8-R, ...): only the plainest East Asian text overrules it.
+    const std::optional<EastAsianShape> hinted = eastAsianShape(bytes, *hint);
+    if (!hinted) return detected;
+    if (!(east_asian || misread ? hinted->looksLikeText() : hinted->looksLikePlainText())) return detected;
+    if (east_asian) {
+        // Big5 is often named GB18030, and the other way round: the reading
+        // with more common characters is the text.
+        const std::optional<EastAsianShape> other = eastAsianShape(bytes, named);
+        if (other && hinted->common <= other->common) return detected;
+    }
+    return decodesWhole(file, bytes, *hint) ? hint : detected;
+}
