@@ -9,8 +9,8 @@
 
 class Converter;
 
-// Below this many bytes, asking iconv for a two-byte table costs more than the
-// table saves.
+// Below this many bytes, asking iconv for a table (some 32,000 questions for a
+// double-byte encoding) costs more than the table saves.
 inline constexpr std::uint64_t table_worthwhile_bytes = 4 * 1024 * 1024;
 
 // How iconv decodes an encoding that keeps no state and whose characters take
