@@ -374,8 +374,8 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
          "UTF-16LE", Kind::invalid_bytes, 4},
         {"WINDOWS-1253 byte with no character", "caf\xAA", "WINDOWS-1253", Kind::invalid_bytes, 3},
         // Alef, which glibc holds back for a point, then a byte with no character.
-        {"WINDOWS-1255 byte with no character after a letter", "ab\xE0\xCA", "WINDOWS-1255", Kind::invalid_bytes, 3},
-        {"WINDOWS-1255 byte with no character after a letter, large", table_sized + "\xE0\xCA", "WINDOWS-1255",
+        {"WINDOWS-1255 byte with no character after a letter", "ab\xE0\xFF", "WINDOWS-1255", Kind::invalid_bytes, 3},
+        {"WINDOWS-1255 byte with no character after a letter, large", table_sized + "\xE0\xFF", "WINDOWS-1255",
          Kind::invalid_bytes, table_sized.size() + 1},
         // Seven-bit text that the detector names ASCII, yet switches to a
         // multi-byte character set: 测 in ISO-2022-CN and in ISO-2022-JP-2.
