@@ -13,18 +13,27 @@ enum class Answer { character, lead_byte, invalid, other };
 struct Probe {
     Answer answer;
     std::string_view utf8;
+    bool held = false;  // the character came only with the end of the input
 };
 
-// What iconv makes of `bytes` alone, from the initial state. A character is
-// exactly one UTF-8 sequence of at most three bytes that uses all of them.
+// What iconv makes of `bytes` alone, from the initial state, then the end of
+// the input. A character is exactly one UTF-8 sequence of at most three bytes
+// that uses all of them.
 Probe probe(Converter& to_utf8, std::string_view bytes, char (&out)[16]) {
     to_utf8.reset();
     const char* in = bytes.data();
     std::size_t in_left = bytes.size();
     char* to = out;
     std::size_t to_left = sizeof out;
-    const std::size_t result = to_utf8.convert(&in, &in_left, &to, &to_left);
-    const int error_number = errno;
+    std::size_t result = to_utf8.convert(&in, &in_left, &to, &to_left);
+    int error_number = errno;
+    // Asked only when nothing came, so that the stateless encodings' probes
+    // cost no more than they did.
+    const bool held = result != static_cast<std::size_t>(-1) && in_left == 0 && to == out;
+    if (held) {
+        result = to_utf8.convert(nullptr, nullptr, &to, &to_left);
+        error_number = errno;
+    }
     const std::string_view utf8(out, static_cast<std::size_t>(to - out));
     const bool untouched = in == bytes.data() && utf8.empty();
     if (result == static_cast<std::size_t>(-1)) {
@@ -35,15 +44,14 @@ Probe probe(Converter& to_utf8, std::string_view bytes, char (&out)[16]) {
     const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     if (in_left != 0 || utf8.empty() || utf8.size() != length || length > 3) return {Answer::other, {}};
-    return {Answer::character, utf8};
+    return {Answer::character, utf8, held};
 }
 
 }  // namespace
 
-std::optional<DecodeTable> DecodeTable::build(Converter& to_utf8) {
-    // A probe that the table declines may leave a character buffered (CP1255
-    // and WINDOWS-1258 hold a letter back for an accent that may follow); the
-    // caller's decoding would begin with it.
+std::optional<DecodeTable> DecodeTable::build(Converter& to_utf8, Scope scope) {
+    // A probe that the table declines may leave the converter shifted; the
+    // caller's decoding would begin in that state.
     const InitialStateOnExit initial_state(to_utf8);
     DecodeTable table;
     char out[16];
@@ -54,6 +62,7 @@ std::optional<DecodeTable> DecodeTable::build(Converter& to_utf8) {
         return form;
     };
     std::uint16_t rows = 0;
+    bool letters_held_back = false;
     for (unsigned byte = 0; byte < 256; ++byte) {
         const char alone = static_cast<char>(byte);
         const Probe answer = probe(to_utf8, std::string_view(&alone, 1), out);
@@ -61,7 +70,12 @@ std::optional<DecodeTable> DecodeTable::build(Converter& to_utf8) {
         if (answer.answer == Answer::character) table.single_[byte] = keep(answer.utf8);
         if (answer.answer == Answer::lead_byte) table.row_[byte] = rows++;
         if (answer.answer == Answer::other) return std::nullopt;
+        letters_held_back |= answer.held;
+        // Pairs cost 256 probes each. With a letter held back they would be
+        // asked wrong too: the probe would join the letter and a mark.
+        if (rows > 0 && (letters_held_back || scope == Scope::letters_held_back_only)) return std::nullopt;
     }
+    if (scope == Scope::letters_held_back_only && !letters_held_back) return std::nullopt;
     table.pairs_.resize(std::size_t{rows} * 256);
     for (unsigned lead = 0; lead < 256; ++lead) {
         if (table.row_[lead] == no_row) continue;

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/composing_decode_table.h"
 #include "engine/converter.h"
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
@@ -92,27 +91,6 @@ FileText decodeByTable(InputFile& file, const std::string& encoding, const Decod
     }
 }
 
-// decodeToUtf8 for an encoding that holds a letter back for a mark that may join it.
-FileText decodeByComposingTable(InputFile& file, const std::string& encoding, const ComposingDecodeTable& table,
-                                Progress& progress) {
-    DecodedText text(file);
-    std::vector<char> piece(read_piece_size);
-    ComposingDecodeTable::State state = ComposingDecodeTable::nothing_held;
-    std::uint64_t piece_offset = 0;  // where in the file piece[0] came from
-    for (;;) {
-        progress.advance(Progress::Stage::decoding, piece_offset, file.size());
-        const std::size_t got = file.read(piece.data(), piece.size());
-        if (got == 0) {
-            text.keepUpTo(table.finish(state, text.room(16, piece_offset)));
-            return text.take();
-        }
-        const auto [read, end] = table.decode({piece.data(), got}, text.room(3 * got + 16, piece_offset), state);
-        text.keepUpTo(end);
-        if (read < got) throw notValidAt(file, encoding, piece_offset + read);
-        piece_offset += got;
-    }
-}
-
 }  // namespace
 
 FileText readUtf8Text(InputFile& file, const std::string& encoding, Progress& progress) {
@@ -129,13 +107,12 @@ FileText readUtf8Text(InputFile& file, const std::string& encoding, Progress& pr
 
 FileText decodeToUtf8(InputFile& file, const std::string& encoding, Progress& progress) {
     Converter converter(file.path(), encoding, "UTF-8");
-    if (file.size() >= table_worthwhile_bytes) {
-        if (const std::optional<DecodeTable> table = DecodeTable::build(converter)) {
-            return decodeByTable(file, encoding, *table, progress);
-        }
-        if (const std::optional<ComposingDecodeTable> table = ComposingDecodeTable::build(converter)) {
-            return decodeByComposingTable(file, encoding, *table, progress);
-        }
+    // An encoding that holds letters back goes by its table at any size: iconv
+    // would join the letters and their marks.
+    const DecodeTable::Scope scope = file.size() >= table_worthwhile_bytes ? DecodeTable::Scope::any_encoding
+                                                                           : DecodeTable::Scope::letters_held_back_only;
+    if (const std::optional<DecodeTable> table = DecodeTable::build(converter, scope)) {
+        return decodeByTable(file, encoding, *table, progress);
     }
     DecodedText text(file);
     std::vector<char> piece(read_piece_size);

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/composing_decode_table.h"
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
@@ -189,10 +188,10 @@ void TextEncoder::considerTable(std::size_t coming) {
 void TextEncoder::useTableIfItFits() {
     table_asked_ = true;
     // The tables fit encodings without shift states, whose converter is in its
-    // initial state between characters, as here; and those whose decoder only
-    // holds a letter back for a mark, whose encoder holds nothing.
+    // initial state between characters, as here; glibc's encoders of those
+    // whose decoders hold a letter back hold nothing.
     Converter to_utf8(file_, encoding_, "UTF-8");
-    if (DecodeTable::build(to_utf8) || ComposingDecodeTable::build(to_utf8)) table_.emplace(*converter_);
+    if (DecodeTable::build(to_utf8)) table_.emplace(*converter_);
 }
 
 void TextEncoder::append(std::string_view bytes) {

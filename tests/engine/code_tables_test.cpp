@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/composing_decode_table.h"
 #include "engine/converter.h"
 #include "engine/decode_table.h"
 #include "engine/encode_table.h"
@@ -20,9 +19,9 @@ namespace {
 // Encodings that keep no state and whose characters take one or two bytes.
 const char* const table_encodings[] = {"BIG5",   "GBK",          "EUC-KR",    "SHIFT_JIS", "CP932",
                                        "KOI8-R", "WINDOWS-1252", "ISO-8859-1"};
-// Encodings of one byte a character whose decoder holds a letter back for a
-// mark that may join it.
-const char* const composing_encodings[] = {"CP1255", "WINDOWS-1258", "TCVN"};
+// Encodings of one byte a character whose decoder in glibc holds a letter back
+// for a mark that may join it.
+const char* const letter_holding_encodings[] = {"CP1255", "WINDOWS-1258", "TCVN"};
 
 // iconv over the whole input in one call: the output, and where it stopped
 // (the input's size when it took it all).
@@ -72,48 +71,11 @@ std::string everyCharacter(const std::string& encoding) {
     return bytes;
 }
 
-// One iconv descriptor for many short inputs, each from the initial state.
-class IconvDecoder {
-public:
-    explicit IconvDecoder(const std::string& encoding) : cd_(iconv_open("UTF-8", encoding.c_str())) {}
-    ~IconvDecoder() { iconv_close(cd_); }
-    IconvDecoder(const IconvDecoder&) = delete;
-    IconvDecoder& operator=(const IconvDecoder&) = delete;
-
-    // As iconvWhole.
-    Whole decode(std::string input) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char out[64];
-        char* in = input.data();
-        std::size_t in_left = input.size();
-        char* put = out;
-        std::size_t put_left = sizeof out;
-        if (iconv(cd_, &in, &in_left, &put, &put_left) != static_cast<std::size_t>(-1)) {
-            iconv(cd_, nullptr, nullptr, &put, &put_left);
-        }
-        return {std::string(out, put), input.size() - in_left};
-    }
-
-private:
-    iconv_t cd_;
-};
-
 DecodeTable::Progress decodeWithTable(const DecodeTable& table, std::string_view bytes, std::string& utf8) {
     utf8.assign(3 * bytes.size() + 8, '\0');
     const DecodeTable::Progress progress = table.decode(bytes, utf8.data());
     utf8.resize(static_cast<std::size_t>(progress.end - utf8.data()));
     return progress;
-}
-
-// The input through the table from nothing held; what is held at the end
-// belongs to the text when the table took it all.
-Whole decodeWithTable(const ComposingDecodeTable& table, std::string_view bytes) {
-    std::string utf8(3 * bytes.size() + 16, '\0');
-    ComposingDecodeTable::State state = ComposingDecodeTable::nothing_held;
-    const ComposingDecodeTable::Progress progress = table.decode(bytes, utf8.data(), state);
-    const char* end = progress.read == bytes.size() ? table.finish(state, progress.end) : progress.end;
-    utf8.resize(static_cast<std::size_t>(end - utf8.data()));
-    return {utf8, progress.read};
 }
 
 // The whole text through the table, as the encoder hands it over in rooms of 100 bytes.
@@ -136,15 +98,21 @@ TEST(CodeTables, OnlyStatelessEncodingsOfOneAndTwoByteCharactersHaveThem) {
     for (const char* encoding : table_encodings) {
         Converter to_utf8("file.txt", encoding, "UTF-8");
         EXPECT_TRUE(DecodeTable::build(to_utf8)) << encoding;
+        EXPECT_FALSE(DecodeTable::build(to_utf8, DecodeTable::Scope::letters_held_back_only)) << encoding;
     }
-    // Shift states, longer characters, several code points for one character,
-    // characters held back until the next one comes; and UHC, where iconv
-    // reports the invalid pair A2 E8 only after it, which a table would not.
+    for (const char* encoding : letter_holding_encodings) {
+        Converter to_utf8("file.txt", encoding, "UTF-8");
+        EXPECT_TRUE(DecodeTable::build(to_utf8)) << encoding;
+        EXPECT_TRUE(DecodeTable::build(to_utf8, DecodeTable::Scope::letters_held_back_only)) << encoding;
+    }
+    // Shift states, longer characters, several code points for one character
+    // (TSCII holds some bytes back too); and UHC, where iconv reports the
+    // invalid pair A2 E8 only after it, which a table would not.
     for (const char* encoding : {"ISO-2022-JP", "ISO-2022-KR", "UTF-7", "IBM930", "GB18030", "EUC-JP", "EUC-TW",
-                                 "UTF-8", "UTF-16LE", "BIG5-HKSCS", "EUC-JISX0213", "CP1255", "TCVN", "TSCII",
-                                 "UHC"}) {
+                                 "UTF-8", "UTF-16LE", "BIG5-HKSCS", "EUC-JISX0213", "TSCII", "UHC"}) {
         Converter to_utf8("file.txt", encoding, "UTF-8");
         EXPECT_FALSE(DecodeTable::build(to_utf8)) << encoding;
+        EXPECT_FALSE(DecodeTable::build(to_utf8, DecodeTable::Scope::letters_held_back_only)) << encoding;
     }
 }
 
@@ -183,7 +151,7 @@ TEST(CodeTables, DecodeEveryCharacterAsIconvDoes) {
 
 TEST(CodeTables, EncodeEveryCharacterAsIconvDoes) {
     std::vector<const char*> encodings(std::begin(table_encodings), std::end(table_encodings));
-    encodings.insert(encodings.end(), std::begin(composing_encodings), std::end(composing_encodings));
+    encodings.insert(encodings.end(), std::begin(letter_holding_encodings), std::end(letter_holding_encodings));
     for (const char* encoding : encodings) {
         SCOPED_TRACE(encoding);
         Converter from_utf8("file.txt", "UTF-8", encoding);
@@ -220,61 +188,48 @@ TEST(CodeTables, EncodingStopsWhereIconvFails) {
     }
 }
 
-TEST(CodeTables, OnlyEncodingsThatHoldALetterBackHaveAComposingTable) {
-    for (const char* encoding : composing_encodings) {
-        Converter to_utf8("file.txt", encoding, "UTF-8");
-        EXPECT_TRUE(ComposingDecodeTable::build(to_utf8)) << encoding;
-    }
-    // Stateless ones (a DecodeTable's), shift states, longer characters, and
-    // TSCII, where one byte may be several code points.
-    for (const char* encoding : {"KOI8-R", "WINDOWS-1252", "BIG5", "ISO-2022-JP", "ISO-2022-KR", "UTF-7", "GB18030",
-                                 "UTF-8", "UTF-16LE", "BIG5-HKSCS", "EUC-JISX0213", "TSCII"}) {
-        Converter to_utf8("file.txt", encoding, "UTF-8");
-        EXPECT_FALSE(ComposingDecodeTable::build(to_utf8)) << encoding;
-    }
-}
-
-TEST(CodeTables, ComposingTableDecodesAsIconvDoes) {
-    for (const char* encoding : composing_encodings) {
+// Where glibc's decoder would join a letter and the marks after it, the table
+// keeps each byte a character of its own, as Windows' code pages do: every
+// byte is what iconv makes of it alone, and every pair of bytes, and so every
+// text, encodes back into the same bytes, by iconv and by the encoder's table.
+TEST(CodeTables, LettersHeldBackDecodeByteByByteAndEncodeBackUnchanged) {
+    for (const char* encoding : letter_holding_encodings) {
         SCOPED_TRACE(encoding);
         Converter to_utf8("file.txt", encoding, "UTF-8");
-        const std::optional<ComposingDecodeTable> table = ComposingDecodeTable::build(to_utf8);
+        const std::optional<DecodeTable> table = DecodeTable::build(to_utf8);
         ASSERT_TRUE(table);
-        IconvDecoder iconv_decoder(encoding);
-        const auto expectSame = [&](const std::string& bytes) {
-            const Whole expected = iconv_decoder.decode(bytes);
-            const Whole got = decodeWithTable(*table, bytes);
-            return got.stopped == expected.stopped && got.output == expected.output;
-        };
-        // Every byte after every other, which also finds the letters held and
-        // the marks that join them.
-        std::string letters, marks;
-        for (unsigned first = 0; first < 256; ++first) {
-            const std::string alone(1, static_cast<char>(first));
-            for (unsigned second = 0; second < 256; ++second) {
-                const std::string pair = alone + static_cast<char>(second);
-                ASSERT_TRUE(expectSame(pair)) << testing::PrintToString(pair);
-                const Whole joined = iconv_decoder.decode(pair);
-                if (joined.stopped == 2 && joined.output != iconv_decoder.decode(alone).output +
-                                                                iconv_decoder.decode(pair.substr(1)).output) {
-                    if (letters.find(pair[0]) == std::string::npos) letters += pair[0];
-                    if (marks.find(pair[1]) == std::string::npos) marks += pair[1];
-                }
-            }
+        std::string valid, invalid;
+        std::string utf8;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::string alone(1, static_cast<char>(byte));
+            const Whole expected = iconvWhole("UTF-8", encoding, alone);
+            ASSERT_EQ(decodeWithTable(*table, alone, utf8).read, expected.stopped) << byte;
+            ASSERT_EQ(utf8, expected.output) << byte;
+            (expected.stopped == 1 ? valid : invalid) += alone;
         }
-        ASSERT_FALSE(marks.empty());
-        // A letter and one or two marks before every byte: what a mark joins
-        // may be held again for the next.
-        for (const char letter : letters) {
-            for (const char mark : marks) {
-                for (unsigned byte = 0; byte < 256; ++byte) {
-                    const std::string bytes{letter, mark, static_cast<char>(byte)};
-                    ASSERT_TRUE(expectSame(bytes)) << testing::PrintToString(bytes);
-                    for (const char second : marks) {
-                        const std::string longer{letter, mark, second, static_cast<char>(byte)};
-                        ASSERT_TRUE(expectSame(longer)) << testing::PrintToString(longer);
-                    }
-                }
+        std::string pairs;
+        for (const char first : valid) {
+            for (const char second : valid) pairs += {first, second};
+        }
+        ASSERT_EQ(decodeWithTable(*table, pairs, utf8).read, pairs.size());
+        const auto code_points = std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_EQ(static_cast<std::size_t>(code_points), pairs.size());
+        const Whole back = iconvWhole(encoding, "UTF-8", utf8);
+        EXPECT_EQ(back.stopped, utf8.size());
+        EXPECT_TRUE(back.output == pairs);
+        Converter from_utf8("file.txt", "UTF-8", encoding);
+        EncodeTable encode_table(from_utf8);
+        std::string by_table;
+        EXPECT_FALSE(encodeWithTable(encode_table, utf8, by_table).failed);
+        EXPECT_TRUE(by_table == pairs);
+
+        // A byte without a character stops both where it is, right after any
+        // letter held back too.
+        for (const char before : valid) {
+            for (const char byte : invalid) {
+                const std::string bytes{before, byte, 'a'};
+                ASSERT_EQ(decodeWithTable(*table, bytes, utf8).read, 1u);
+                ASSERT_EQ(iconvWhole("UTF-8", encoding, bytes).stopped, 1u);
             }
         }
     }

@@ -296,6 +296,47 @@ TEST(ReadLines, LargeLegacyFileDecodesByTableAcrossPieces) {
                                         decoded.begin();
 }
 
+// Each byte of WINDOWS-1255 and WINDOWS-1258 is a character of its own, at any
+// size, as Windows' code pages have it; glibc alone would join a letter and
+// the marks after it into other characters. In the large file, lines of an
+// odd length put the marks at the boundaries of pieces; the last letter ends
+// the file.
+TEST(ReadLines, LettersAndTheirMarksDecodeByteByByte) {
+    struct Line {
+        const char* encoding;
+        std::string bytes, text;
+    };
+    const Line lines[] = {
+        // "line ", shin, dagesh, shin dot, vav, holam, lamed, hiriq, alef
+        {"WINDOWS-1255", "line \xF9\xCC\xD1\xE5\xC9\xEC\xC4\xE0",
+         "line \xD7\xA9\xD6\xBC\xD7\x81\xD7\x95\xD6\xB9\xD7\x9C\xD6\xB4\xD7\x90"},
+        // i and an acute accent; e with circumflex, and a dot below
+        {"WINDOWS-1258", "ki\xEC" "ch Vi\xEA\xF2t", "ki\xCC\x81" "ch Vi\xC3\xAA\xCC\xA3t"},
+    };
+    TempDir folder;
+    const std::filesystem::path file = folder / "letters.txt";
+    std::string not_here;
+    for (const Line& line : lines) {
+        if (!encodingAvailable(line.encoding)) {
+            not_here += std::string(" ") + line.encoding;
+            continue;
+        }
+        for (const std::uint64_t size : {std::uint64_t{0}, table_worthwhile_bytes + 2 * read_piece_size}) {
+            SCOPED_TRACE(std::string(line.encoding) + ", " + std::to_string(size) + " bytes or more");
+            std::string bytes, text;
+            while (bytes.size() < size) {
+                bytes += line.bytes + "\r\n";
+                text += line.text + "\n";
+            }
+            writeBytes(file, bytes + line.bytes);
+            const std::string decoded = ReplaceFrame::getContent(file, line.encoding).joined();
+            // Not EXPECT_EQ: a diff of two texts this long would take all memory.
+            EXPECT_TRUE(decoded == text + line.text) << "sizes " << decoded.size() << " and " << text.size();
+        }
+    }
+    if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
+}
+
 TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
     struct Case {
         const char* name;
@@ -332,6 +373,10 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         {"UTF-16LE lone low surrogate", "\xFF\xFE" + utf16le("a") + std::string("\x00\xDC", 2) + utf16le("b"),
          "UTF-16LE", Kind::invalid_bytes, 4},
         {"WINDOWS-1253 byte with no character", "caf\xAA", "WINDOWS-1253", Kind::invalid_bytes, 3},
+        // Alef, which glibc holds back for a point, then a byte with no character.
+        {"WINDOWS-1255 byte with no character after a letter", "ab\xE0\xFF", "WINDOWS-1255", Kind::invalid_bytes, 3},
+        {"WINDOWS-1255 byte with no character after a letter, large", table_sized + "\xE0\xFF", "WINDOWS-1255",
+         Kind::invalid_bytes, table_sized.size() + 1},
         // Seven-bit text that the detector names ASCII, yet switches to a
         // multi-byte character set: 测 in ISO-2022-CN and in ISO-2022-JP-2.
         {"ISO-2022-CN named ASCII", "ab\x1B$)A\x0E\x32\x62\x0F job\n", "ASCII", Kind::invalid_bytes, 2},

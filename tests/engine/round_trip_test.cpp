@@ -81,6 +81,11 @@ const RoundTripCase round_trip_cases[] = {
     {"euc-kr.txt", "공원", "학교", "\xB0\xF8\xBF\xF8", "\xC7\xD0\xB1\xB3", "EUC-KR"},
     {"windows-1252.txt", "café", "crème", "caf\xE9", "cr\xE8me", "WINDOWS-1252"},
     {"iso-8859-1.txt", "Käse", "Öl", "K\xE4se", "\xD6l", "ISO-8859-1"},
+    // Points after their letters, a shin's dot before its dagesh on some.
+    {"windows-1255-points.txt", "שמירת", "שמור", "\xF9\xEE\xE9\xF8\xFA", "\xF9\xEE\xE5\xF8", "WINDOWS-1255"},
+    // Each tone a mark after its letter; the search and replacement as the file holds them: Hà Nội, Huế.
+    {"windows-1258-separate-tones.txt", "Ha\xCC\x80 N\xC3\xB4\xCC\xA3i", "Hu\xC3\xAA\xCC\x81",
+     "Ha\xCC N\xF4\xF2i", "Hu\xEA\xEC", "WINDOWS-1258"},
 };
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
@@ -111,6 +116,45 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, testing::ValuesIn(round_trip_cases
                              for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// Text is searched as the file holds it, each mark a character of its own: a
+// letter is found with or without the marks after it, which stay with what
+// replaces it, and a precomposed letter only where the file has it so.
+TEST(RoundTrip, LettersAndTheirMarksAreSearchedAsTheFileHoldsThem) {
+    const struct {
+        const char* name;
+        const char* encoding;
+        std::string before;
+        std::string search;
+        std::string replacement;
+        std::string after;
+        std::size_t count;
+    } cases[] = {
+        {"a letter with and without an acute", "WINDOWS-1258", "ki\xEC" "ch ki X\n", "i", "y", "ky\xEC" "ch ky X\n", 2},
+        {"a precomposed a-acute, not an a and an acute", "WINDOWS-1258", "c\xE1 ca\xEC\n", "\xC3\xA1", "a",
+         "ca ca\xEC\n", 1},
+        {"an acute alone", "WINDOWS-1258", "c\xE1 ca\xEC\n", "\xCC\x81", "\xCC\x80", "c\xE1 ca\xCC\n", 1},
+        // A shin with its dot, dagesh and qamats, and one without.
+        {"a shin with and without its points", "WINDOWS-1255", "\xF9\xD1\xCC\xC8 \xF9\n", "\xD7\xA9", "\xD7\xA1",
+         "\xF1\xD1\xCC\xC8 \xF1\n", 2},
+    };
+    TempDir folder;
+    const std::filesystem::path file = folder / "marks.txt";
+    std::string not_here;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (!encodingAvailable(test.encoding)) {
+            not_here += std::string(" ") + test.encoding;
+            continue;
+        }
+        writeBytes(file, test.before);
+        LineList content = ReplaceFrame::getContent(file, std::string(test.encoding));
+        EXPECT_EQ(ReplaceFrame::replaceInLines(content, test.search, test.replacement).count, test.count);
+        ReplaceFrame::writeFile(file, content, std::string(test.encoding));
+        EXPECT_EQ(readBytes(file), withLineEnds(test.after, 1, false, platformLineEnd()));
+    }
+    if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
+}
 
 // The byte-order mark is the file's signature: line 1 is searched, numbered
 // and emptied like any other line, and the mark comes back as it was.

@@ -74,8 +74,8 @@ TEST(TextEncoder, LargeTextEncodesByTableAsIconvDoes) {
         // Not EXPECT_EQ: a diff of texts this long would take all memory.
         EXPECT_TRUE(encode(encoding, "\n", {{text, 0}}) == iconvWhole(encoding, text));
     }
-    // Where the decoder joins a letter and its marks, the encoder writes the
-    // joined character as the letter and the marks again.
+    // A precomposed character that the page lacks is written as its letter and
+    // marks, as iconv writes it.
     std::string hebrew;
     while (hebrew.size() < table_worthwhile_bytes + 256 * 1024) hebrew += "\xEF\xAC\xAC\xD7\x90 line\n";  // שּׁא
     EXPECT_TRUE(encode("CP1255", "\n", {{hebrew, 0}}) == iconvWhole("CP1255", hebrew));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/encoding_name.h"
@@ -111,8 +113,39 @@ bool strictUtf8(std::string_view text) {
     return true;
 }
 
-// The whole file decoded in one call, then every CR LF and lone CR made an LF.
-std::optional<std::string> naiveDecode(std::string bytes, const std::string& encoding) {
+// `bytes` decoded in one call and ended, from the initial state; none when iconv fails.
+std::optional<std::string> iconvDecode(iconv_t cd, std::string bytes) {
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string text(bytes.size() * 4 + 16, '\0');
+    char* in = bytes.data();
+    std::size_t in_left = bytes.size();
+    char* out = text.data();
+    std::size_t out_left = text.size();
+    const bool done = ::iconv(cd, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+                      ::iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
+    if (!done) return std::nullopt;
+    text.resize(text.size() - out_left);
+    return text;
+}
+
+// Each byte alone is one code point or none: a single-byte encoding, which is
+// read one byte to one character, though glibc's decoder would join a letter
+// and the marks after it (WINDOWS-1255, WINDOWS-1258).
+bool singleByte(iconv_t cd) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const std::optional<std::string> alone = iconvDecode(cd, std::string(1, static_cast<char>(byte)));
+        if (!alone && errno != EILSEQ) return false;
+        const auto code_points = alone ? std::count_if(alone->begin(), alone->end(),
+                                                       [](char c) { return (c & 0xC0) != 0x80; })
+                                       : 1;
+        if (code_points != 1) return false;
+    }
+    return true;
+}
+
+// The whole file decoded (in one call, or a byte at a time in a single-byte
+// encoding), then every CR LF and lone CR made an LF.
+std::optional<std::string> naiveDecode(const std::string& bytes, const std::string& encoding) {
     std::string text;
     if (encoding == "UTF-8") {
         if (!strictUtf8(bytes)) return std::nullopt;
@@ -120,16 +153,23 @@ std::optional<std::string> naiveDecode(std::string bytes, const std::string& enc
     } else {
         const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
         if (cd == reinterpret_cast<iconv_t>(-1)) fail("iconv_open", encoding);
-        text.assign(bytes.size() * 4 + 16, '\0');
-        char* in = bytes.data();
-        std::size_t in_left = bytes.size();
-        char* out = text.data();
-        std::size_t out_left = text.size();
-        const bool done = ::iconv(cd, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
-                          ::iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
+        std::optional<std::string> decoded;
+        if (singleByte(cd)) {
+            decoded.emplace();
+            for (const char byte : bytes) {
+                const std::optional<std::string> alone = iconvDecode(cd, std::string(1, byte));
+                if (!alone) {
+                    decoded.reset();
+                    break;
+                }
+                *decoded += *alone;
+            }
+        } else {
+            decoded = iconvDecode(cd, bytes);
+        }
         ::iconv_close(cd);
-        if (!done) return std::nullopt;
-        text.resize(text.size() - out_left);
+        if (!decoded) return std::nullopt;
+        text = std::move(*decoded);
     }
     std::string normalised;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -357,7 +397,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Some encodings read a written character back as another (glibc's
     // Shift_JIS reads the 0x5C it writes for '\\' as U+00A5; its
-    // WINDOWS-1258 composes a letter and an accent); there the bytes suffice.
+    // WINDOWS-1258 writes a letter it lacks as a letter and a mark); there the
+    // bytes suffice.
     if (written_text != new_text) return 0;
     // A replacement may join ESC and $ in text named ASCII: written as asked,
     // and refused when read again, as any such file is.

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/decode_table.h"
-#include "engine/input_file.h"
 #include "replace_frame.h"
 #include "test_files.h"
 
@@ -50,7 +49,8 @@ TEST(RoundTrip, LargeFilesComeBackWithOnlyTheReplacementChanged) {
         {"KOI8-R", "\xD0\x9C\xD0\xB8\xD1\x80 abc\n"},  // Мир
         {"WINDOWS-1252", "caf\xC3\xA9 \xE2\x82\xAC abc\n"},
         {"ISO-8859-1", "K\xC3\xA4se abc\n"},
-        // Decoded by the table of letters held for a mark.
+        // Decoded by table, one byte to one character, where glibc would join
+        // a letter and its marks.
         {"CP1255", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc\n"},          // שלום
         {"WINDOWS-1258", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t abc\n"},      // Tiếng Việt
         {"TCVN", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t abc\n"},
@@ -100,53 +100,3 @@ TEST(RoundTrip, LargeFilesComeBackWithOnlyTheReplacementChanged) {
 }
 
 }  // namespace
-
-// glibc's WINDOWS-1255 and WINDOWS-1258 hold a letter back until they know
-// whether a mark joins it; Windows' code pages join nothing.
-TEST(ReadLines, LargeFileWhoseLettersJoinTheirMarksDecodesAcrossPieces) {
-    // Lines of an odd length put every point of them at the boundary of a
-    // piece: a letter held in one, the marks that join it in the next. The
-    // last letter has no line end and nothing after it.
-    struct Line {
-        const char* encoding;
-        std::string bytes, text;
-    };
-    const Line lines[] = {
-        // "line ", shin with dagesh and shin dot (one character), vav and holam
-        // (one), lamed and hiriq (two: no such character), alef
-        {"CP1255", "line \xF9\xCC\xD1\xE5\xC9\xEC\xC4\xE0",
-         "line \xEF\xAC\xAC\xEF\xAD\x8B\xD7\x9C\xD6\xB4\xD7\x90"},
-        // e with circumflex and a dot below, which join into one; a Latin
-        // letter waits for a mark too
-        {"WINDOWS-1258", "Vi\xEA\xF2t lines", "Vi\xE1\xBB\x87t lines"},
-    };
-    for (const Line& line : lines) {
-        SCOPED_TRACE(line.encoding);
-        std::string bytes, text;
-        while (bytes.size() < table_worthwhile_bytes + 2 * read_piece_size) {
-            bytes += line.bytes + "\r\n";
-            text += line.text + "\n";
-        }
-        bytes += line.bytes;
-        text += line.text;
-        TempDir folder;
-        writeBytes(folder / "letters.txt", bytes);
-        const std::string decoded = ReplaceFrame::getContent(folder / "letters.txt", line.encoding).joined();
-        // Not EXPECT_EQ: a diff of two texts this long would take all memory.
-        EXPECT_TRUE(decoded == text) << "sizes " << decoded.size() << " and " << text.size()
-                                     << ", first difference at "
-                                     << std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first -
-                                            decoded.begin();
-    }
-    // A byte with no character right after a letter held: refused at its offset.
-    const std::string bytes = std::string(table_worthwhile_bytes, 'a') + "\xE0\xCA";
-    TempDir folder;
-    writeBytes(folder / "letters.txt", bytes);
-    try {
-        ReplaceFrame::getContent(folder / "letters.txt", "WINDOWS-1255");
-        ADD_FAILURE() << "no failure";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FileError::Kind::invalid_bytes) << error.what();
-        EXPECT_EQ(error.details().byte_offset, bytes.size() - 1) << error.what();
-    }
-}
