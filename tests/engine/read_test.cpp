@@ -14,6 +14,7 @@
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "replace_frame.h"
+#include "engine/encoding_hint.h"
 #include "test_files.h"
 
 namespace {
@@ -116,7 +117,11 @@ TEST(ReadDetection, WellFormedUtf8IsUtf8WhateverTheDetectorGuesses) {
         SCOPED_TRACE(test.bytes + "uchardet alone: " + test.uchardet_alone);
         writeBytes(file, test.bytes);
         const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-        EXPECT_EQ(coding, std::optional<std::string>(test.detected));
+        // Text that is not UTF-8 keeps the detector's name, or takes the one
+        // that the system hints at (Big5 reads "Café \xC0\xAF" as well).
+        const std::optional<std::string> named =
+            test.detected == "UTF-8" ? test.detected : hintedEncoding(file, test.bytes, test.detected, legacyEncodingHint());
+        EXPECT_EQ(coding, named);
         if (test.word.empty()) continue;
 
         LineList content = ReplaceFrame::getContent(file, coding);
