@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "engine/charset_detector.h"
 #include "engine/converter.h"
 #include "engine/east_asian_text.h"
 #include "engine/file_error.h"
@@ -29,9 +30,8 @@ bool namesMisreadText(const std::string& name) {
     return std::ranges::find(names, name) != names.end();
 }
 
-// The Central European pages: Polish and Czech text, its accented letters
-// mostly between A0 and BF, reads as common Chinese characters more often
-// than short Chinese text is named so.
+// The Central European pages: Polish letters between A0 and BF read as common
+// Chinese characters, and enough of them do so given several times over.
 bool namesCentralEuropean(const std::string& name) { return name == "ISO-8859-2" || name == "WINDOWS-1250"; }
 
 // Encodings of characters of more than one byte.
@@ -40,6 +40,20 @@ bool namesMultiByte(const std::string& name) {
         "UTF-", "UCS-", "BIG5", "GB", "EUC-", "SHIFT_JIS", "SJIS", "ISO-2022-", "HZ", "UHC", "JOHAB"};
     return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return name.starts_with(prefix); }) ||
            name == "CP932" || name == "CP936" || name == "CP949" || name == "CP950";
+}
+
+// Whether the detector, given a short text several times over, names an East
+// Asian encoding: its analysers of multi-byte text then see enough characters
+// to judge, while a text in a single-byte page stays in its page.
+bool repeatedReadsEastAsian(std::string_view bytes) {
+    constexpr std::size_t enough = 256;
+    if (bytes.empty() || bytes.size() > enough) return false;
+    CharsetDetector detector;
+    for (std::size_t fed = 0; fed < enough; fed += bytes.size()) {
+        if (!detector.feed(bytes)) return false;
+    }
+    const std::string named = upper(detector.finish().value_or(""));
+    return namesMultiByte(named) && !named.starts_with("UTF-");
 }
 
 // Whether the converter takes all of `bytes` in `encoding`.
@@ -98,11 +112,13 @@ std::optional<std::string> hintedEncoding(const std::filesystem::path& file, std
     if (named == upper(*hint) || namesCentralEuropean(named) || (namesMultiByte(named) && !east_asian && !misread)) {
         return detected;
     }
-    // Any other single-byte page the detector names for a language it saw
-    // (TIS-620, KOI8-R, ...): only the plainest East Asian text overrules it.
     const std::optional<EastAsianShape> hinted = eastAsianShape(bytes, *hint);
-    if (!hinted) return detected;
-    if (!(east_asian || misread ? hinted->looksLikeText() : hinted->looksLikePlainText())) return detected;
+    if (!hinted || !hinted->looksLikeText()) return detected;
+    // Any other single-byte page the detector names for a language it saw
+    // (TIS-620, KOI8-R, ...): its text may well read as Chinese too.
+    if (!east_asian && !misread && !(hinted->looksLikePlainText() && repeatedReadsEastAsian(bytes))) {
+        return detected;
+    }
     if (east_asian) {
         // Big5 is often named GB18030, and the other way round: the reading
         // with more common characters is the text.

@@ -22,9 +22,11 @@ inline constexpr std::uint64_t hinted_file_most_bytes = 1024 * 1024;
 
 // The name to read `bytes` (the whole of `file`) in, the detector having named
 // them `detected`: the hinted encoding when they are valid in it and read there
-// as East Asian text, and the detector named a single-byte page, nothing, or
-// another East Asian encoding in which fewer common characters are read;
-// otherwise `detected`.
+// as East Asian text, and the detector named nothing, a page it gives such text
+// when it misreads it, or another East Asian encoding in which fewer common
+// characters are read; a page named for a language it saw only gives way when
+// the text is plainly East Asian and the detector agrees once given it several
+// times over. Otherwise `detected`.
 std::optional<std::string> hintedEncoding(const std::filesystem::path& file, std::string_view bytes,
                                           const std::optional<std::string>& detected,
                                           const std::optional<std::string>& hint);

@@ -59,6 +59,8 @@ TEST(EncodingHint, ShortEastAsianTextIsReadInTheHintedEncoding) {
         {"\xa4\xa4\xa4\xe5", "BIG5", "中文"},
         {"\xb5\x4c\xaa\x6b\xc3\xb1\xa5\x58\xa1\x75%s\xa1\x76\xa4\x6c", "BIG5", "無法簽出「%s」子"},  // none
         {"\xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4", "GBK", "简体中文"},
+        // TIS-620, until the detector is given it several times over
+        {"\xc4\xfa\xca\xc7\xb7\xf1\xd2\xaa\xca\xb9\xd3\xc3 GTK", "GBK", "您是否要使用 GTK"},
         {"\x8f\x57\x96\xf1\x82\xcc\x73\x74\x79\x70\x65\x82\xf0\x8e\x77", "SHIFT_JIS", "集約のstypeを指"},
         {"\xc7\xd1\xb1\xb9\xbe\xee", "EUC-KR", "한국어"},
     };
@@ -71,15 +73,18 @@ TEST(EncodingHint, ShortEastAsianTextIsReadInTheHintedEncoding) {
     }
 }
 
-// Western text that is by chance valid in the hinted encoding keeps the
-// detector's name: an accented letter taken with the letter after it is an
-// uncommon character, or a lone one.
-TEST(EncodingHint, WesternTextKeepsItsName) {
+// Text in other scripts that is by chance valid in the hinted encoding keeps
+// the detector's name: an accented letter taken with the letter after it is an
+// uncommon character, or a lone one; Russian and Thai letters read as Chinese
+// characters, not all of them common ones.
+TEST(EncodingHint, OtherTextKeepsItsName) {
     const std::string_view texts[] = {
         "\xc9\x6c\xe8\x76\x65",                  // Élève
         "\xc4\x72\x67\x65\x72\x20\x6d\x69\x74",  // Ärger mit
         "\x93\x48\x61\x6c\x6c\x6f\x94",          // “Hallo”
         "\xcf\xf0\xe8\xe2\xe5\xf2",              // Привет (WINDOWS-1251)
+        "%X%H: \xd0\xc5\xd2\xc5\xcd\xc5\xdd\xc5\xce\xc9",  // перемещени (KOI8-R)
+        "\xb5\xd2\xa1\xd2\n\xb7\xd2\xc5\xd2\n\xaa\xd4\xc5\xc5\xd4\xa7",  // Thai (TIS-620)
     };
     for (const std::string_view bytes : texts) {
         const Name unhinted = detectEncoding("sample", bytes, std::nullopt);

@@ -120,7 +120,7 @@ TEST(ReadDetection, WellFormedUtf8IsUtf8WhateverTheDetectorGuesses) {
         // Text that is not UTF-8 keeps the detector's name, or takes the one
         // that the system hints at (Big5 reads "Café \xC0\xAF" as well).
         const std::optional<std::string> named =
-            test.detected == "UTF-8" ? test.detected : hintedEncoding(file, test.bytes, test.detected, legacyEncodingHint());
+            std::string_view(test.detected) == "UTF-8" ? test.detected : hintedEncoding(file, test.bytes, test.detected, legacyEncodingHint());
         EXPECT_EQ(coding, named);
         if (test.word.empty()) continue;
 
