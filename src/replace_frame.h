@@ -22,6 +22,7 @@
 class wxBoxSizer;
 class wxButton;
 class wxCloseEvent;
+class wxSizeEvent;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
@@ -73,6 +74,7 @@ private:
     // box, or nothing.
     void endRun(const RunStop& stop, std::exception_ptr failure);
     void onClose(wxCloseEvent& event);
+    void onSize(wxSizeEvent& event);
     // Notices a signal while no run is under way to notice it.
     void onStopSignalTimer(wxTimerEvent& event);
     // Destroys the frame, which ends the program, once no run or box holds it.
