@@ -63,7 +63,16 @@ public:
 
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls
-    friend class ReplaceApp;             // reports a failed run with the focus on send_btn; ends a session
+    friend class ReplaceApp;             // reports a failed run with the focus on send_btn; ends a session;
+                                         // fills the list with the files named on the command line
+    friend class FileDrop;               // fills the list with the files dropped on the window
+
+    // The file list made from files handed over whole (chosen, dropped, or
+    // named on the command line): their full paths joined by commas, the
+    // focus on the field, and their folder the working directory.
+    void fillFileList(const std::vector<wxString>& paths);
+    // Whether a drop may change a field now: not under a run, nor under a box.
+    bool takesDrops() const;
 
     // A run holds the frame from Send to its end: a second Send and the file
     // chooser do nothing, no field can be edited by any route, and a close

@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include <wx/button.h>
 #include <wx/font.h>
 #include <wx/scrolwin.h>
@@ -6,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/file_drop.h"
 #include "replace_frame.h"
 
 namespace {
@@ -70,6 +73,15 @@ void ReplaceFrame::InitUI() {
     panel->SetAutoLayout(true);
     // With auto-layout on, the scrollable area follows the sizer's minimum size.
     panel->SetScrollRate(10, 10);
+
+    // Files dropped anywhere on the window: the panel takes them over the
+    // labels and buttons, each field over itself, as a field takes drags of
+    // its own.
+    panel->SetDropTarget(new FileDrop(*this));
+    for (wxTextCtrl* field : {source_code_text, inst_code_text, filename_text}) {
+        field->SetDropTarget(new FileDrop(*this, field));
+    }
+    readme_text->SetDropTarget(new FileDrop(*this));
 }
 
 void ReplaceFrame::onSize(wxSizeEvent& event) {
