@@ -2,7 +2,6 @@
 // report, the message of a run that stops at a file it cannot decode, and a
 // long run: its progress window and its report of a million line numbers.
 // Runs under scripts/with-display (see scripts/screenshot).
-#include <clocale>
 #include <wx/utils.h>
 #include <iostream>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "app/long_message_box.h"
 #include "app/progress_window.h"
 #include "app/replace_app.h"
+#include "app/user_locale.h"
 #include "support/event_loop.h"
 #include "support/files.h"
 #include "support/native_widgets.h"
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
-    std::setlocale(LC_CTYPE, "");
+    useUserLocale();
     wxSetEnv("GSETTINGS_BACKEND", "memory");
     wxApp::SetInstance(new ReplaceApp);
     if (!wxEntryStart(argc, argv)) {
