@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -5,6 +8,7 @@
 
 #include "support/dialog_recorder.h"
 #include "support/files.h"
+#include "support/message_locale.h"
 #include "support/native_widgets.h"
 #include "support/shown_frame.h"
 
@@ -82,6 +86,30 @@ TEST_F(Chooser, CancelChangesNothing) {
     EXPECT_EQ(controls.filenamePaths(), (std::vector<wxString>{L"/earlier/one", L"/earlier/two"}));
     EXPECT_TRUE(shown.waitForFocus(controls.sendButton()));
     EXPECT_EQ(std::filesystem::current_path(), start);
+}
+
+TEST_F(Chooser, SpeaksTheUsersLanguageWhileTheWindowKeepsItsTexts) {
+    MessageLocale traditional_chinese("zh_TW.UTF-8");
+    if (!traditional_chinese.available()) GTEST_SKIP() << traditional_chinese.why_not;
+
+    DialogRecorder recorder;
+    std::optional<std::vector<std::string>> texts;
+    bool asked = false;
+    recorder.drive_chooser = [&](wxFileDialog& chooser) {
+        texts = native::chooserButtonTexts(chooser);
+        asked = true;
+        native::cancel(chooser);
+        return false;
+    };
+    clickChooseFiles();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(texts.has_value());
+    ASSERT_EQ(texts->size(), 2u);
+    EXPECT_NE((*texts)[0].find("取消"), std::string::npos) << (*texts)[0];
+    EXPECT_NE((*texts)[1].find("開啟"), std::string::npos) << (*texts)[1];
+    ASSERT_EQ(recorder.choosers.size(), 1u);
+    EXPECT_EQ(recorder.choosers[0].message, L"選擇檔案");
+    EXPECT_EQ(shown.controls().selectFileButton()->GetLabel(), L"選擇檔案");
 }
 
 }  // namespace

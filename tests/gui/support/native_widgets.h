@@ -74,6 +74,11 @@ private:
     int steps_ = 0;
 };
 
+// The texts of a shown file chooser's Cancel and Open buttons, as the system
+// shows them; nothing while it is not shown, nor where the system's own
+// dialog takes its language from the system rather than from the program.
+std::optional<std::vector<std::string>> chooserButtonTexts(wxFileDialog& chooser);
+
 // Closes a shown file chooser as its Cancel button does.
 void cancel(wxFileDialog& chooser);
 

@@ -174,6 +174,10 @@ bool ChooserUser::step(wxFileDialog& chooser) {
     }
 }
 
+std::optional<std::vector<std::string>> chooserButtonTexts(wxFileDialog&) {
+    return std::nullopt;
+}
+
 void cancel(wxFileDialog& chooser) {
     if (HWND dialog = shownDialog(chooser.GetMessage())) press(GetDlgItem(dialog, IDCANCEL));
 }
