@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     // GTK's file chooser stores its settings; keep them in memory, away from the user's.
     wxSetEnv("GSETTINGS_BACKEND", "memory");
     wxApp::SetInstance(new ReplaceApp);
-    if (!wxEntryStart(argc, argv)) {
+    // The program's own arguments are not files for the window's list.
+    int toolkit_argc = 1;
+    if (!wxEntryStart(toolkit_argc, argv)) {
         std::cerr << "gui_tests: the toolkit could not start; run under scripts/with-display\n";
         return 1;
     }
