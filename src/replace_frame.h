@@ -71,6 +71,8 @@ private:
     // named on the command line): their full paths joined by commas, the
     // focus on the field, and their folder the working directory.
     void fillFileList(const std::vector<wxString>& paths);
+    // Scrolls the panel so that the file list is in view.
+    void showFileList();
     // Whether a drop may change a field now: not under a run, nor under a box.
     bool takesDrops() const;
 

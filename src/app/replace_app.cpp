@@ -24,14 +24,15 @@ bool ReplaceApp::OnInit() {
     if (wxArtProvider::GetBitmap(L"replace-content", wxART_FRAME_ICON).IsOk()) {
         frame->SetIcons(wxArtProvider::GetIconBundle(L"replace-content", wxART_FRAME_ICON));
     }
+    frame->Show();
     // Files named on the command line (a file manager's "Open with" or
     // "Send to") fill the list as a choice does; nothing runs before Send.
+    // The frame is shown first, so that the focus scrolls the list into view.
     if (argc > 1) {
         std::vector<wxString> paths;
         for (int i = 1; i < argc; ++i) paths.push_back(fullPath(argv[i]));
         frame->fillFileList(paths);
     }
-    frame->Show();
     return true;
 }
 

@@ -63,6 +63,10 @@ TEST(CommandLineFiles, FillTheListAsAChoiceDoesAndNothingRuns) {
     EXPECT_EQ(controls.filenamePaths(), full_paths);
     EXPECT_EQ(controls.filenameText()->GetValue(), full_paths[0] + L"," + full_paths[1] + L"," + full_paths[2]);
     EXPECT_TRUE(shown.waitForFocus(controls.filenameText()));
+    // In view at the first look, though the window opens scrolled to its top.
+    const wxRect field = controls.filenameText()->GetRect();
+    EXPECT_GE(field.GetTop(), 0);
+    EXPECT_LE(field.GetBottom(), controls.filenameText()->GetParent()->GetClientSize().y);
     EXPECT_EQ(std::filesystem::current_path(), notes);
     EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_EQ(stateOf(notes / "a.txt"), a_before);
