@@ -6,6 +6,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 #include "app/failure_message.h"
 #include "app/file_list.h"
@@ -18,6 +19,11 @@ bool ReplaceApp::OnInit() {
     // The session ends (Windows' WM_ENDSESSION): a run stops first.
     Bind(wxEVT_END_SESSION, &ReplaceApp::onEndSession, this);
     useUserLocale();
+    // The toolkit's own words, such as the chooser's "Files (*)", in the
+    // user's language where the system has the toolkit's catalogue; the
+    // window's own texts are fixed whatever the language.
+    wxTranslations::Set(new wxTranslations);
+    wxTranslations::Get()->AddStdCatalog();
     auto* frame = new ReplaceFrame(nullptr, L"取代檔案中的內容");
     // The icon theme has the program's icon once it is installed; run from the
     // build folder, the window keeps the desktop's default.

@@ -74,10 +74,16 @@ private:
     int steps_ = 0;
 };
 
-// The texts of a shown file chooser's Cancel and Open buttons, as the system
-// shows them; nothing while it is not shown, nor where the system's own
-// dialog takes its language from the system rather than from the program.
-std::optional<std::vector<std::string>> chooserButtonTexts(wxFileDialog& chooser);
+// What a shown file chooser says in words of its own, as the system shows
+// them (UTF-8): its Cancel and Open buttons and the name of its filter.
+struct ChooserTexts {
+    std::string cancel;
+    std::string open;
+    std::string filter;
+};
+// Nothing while it is not shown, nor where the system's own dialog takes its
+// language from the system rather than from the program.
+std::optional<ChooserTexts> chooserTexts(wxFileDialog& chooser);
 
 // Closes a shown file chooser as its Cancel button does.
 void cancel(wxFileDialog& chooser);

@@ -174,7 +174,7 @@ bool ChooserUser::step(wxFileDialog& chooser) {
     }
 }
 
-std::optional<std::vector<std::string>> chooserButtonTexts(wxFileDialog&) {
+std::optional<ChooserTexts> chooserTexts(wxFileDialog&) {
     return std::nullopt;
 }
 
