@@ -33,7 +33,6 @@ bool ReplaceApp::OnInit() {
     frame->Show();
     // Files named on the command line (a file manager's "Open with" or
     // "Send to") fill the list as a choice does; nothing runs before Send.
-    // The frame is shown first, so that the focus scrolls the list into view.
     if (argc > 1) {
         std::vector<wxString> paths;
         for (int i = 1; i < argc; ++i) paths.push_back(fullPath(argv[i]));
