@@ -30,14 +30,15 @@ bool ReplaceApp::OnInit() {
     if (wxArtProvider::GetBitmap(L"replace-content", wxART_FRAME_ICON).IsOk()) {
         frame->SetIcons(wxArtProvider::GetIconBundle(L"replace-content", wxART_FRAME_ICON));
     }
-    frame->Show();
     // Files named on the command line (a file manager's "Open with" or
-    // "Send to") fill the list as a choice does; nothing runs before Send.
-    if (argc > 1) {
-        std::vector<wxString> paths;
-        for (int i = 1; i < argc; ++i) paths.push_back(fullPath(argv[i]));
-        frame->fillFileList(paths);
-    }
+    // "Send to") fill the list as a choice does, before the window shows;
+    // nothing runs before Send.
+    std::vector<wxString> paths;
+    for (int i = 1; i < argc; ++i) paths.push_back(fullPath(argv[i]));
+    if (!paths.empty()) frame->fillFileList(paths);
+    frame->Show();
+    // wxMSW lays the window out anew as it shows it, back at the top.
+    if (!paths.empty()) frame->showFileList();
     return true;
 }
 
