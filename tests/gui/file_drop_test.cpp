@@ -7,6 +7,7 @@
 
 #include "support/dialog_recorder.h"
 #include "support/drop.h"
+#include "support/event_loop.h"
 #include "support/files.h"
 #include "support/native_widgets.h"
 #include "support/shown_frame.h"
@@ -107,6 +108,7 @@ TEST_F(FileDropOnWindow, TextDroppedOnAFieldGoesInWhereItIsDroppedAndTheListStay
     controls.filenameText()->SetValue(L"a.txt");
     wxTextCtrl* field = controls.instCodeText();
     field->SetValue(L"會議");
+    ASSERT_TRUE(runLoopUntil([&] { return native::isLaidOut(*field); }));
     const wxSize size = field->GetClientSize();
 
     EXPECT_EQ(dropText(*field, L"紀錄", wxPoint(size.x - 2, size.y / 2)), wxDragCopy);

@@ -34,6 +34,11 @@ void pressOk(wxMessageDialog& box);
 // Where the shown box is on the screen, with its frame.
 std::optional<wxRect> screenExtents(wxMessageDialog& box);
 
+// Whether the system has given the window the size the toolkit gave it:
+// GTK allocates sizes at its next layout, and a point in the window means
+// nothing to it before then.
+bool isLaidOut(const wxWindow& window);
+
 // Whether a window is on the screen (mapped, visible).
 bool isOnScreen(const wxWindow& window);
 

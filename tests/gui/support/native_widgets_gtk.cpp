@@ -122,6 +122,11 @@ bool setTextAccessibly(const wxTextCtrl& field, const std::string& utf8) {
     return true;
 }
 
+bool isLaidOut(const wxWindow& window) {
+    void* widget = window.GetHandle();
+    return widget && lookUp<int(void*)>("gtk_widget_get_allocated_width")(widget) == window.GetSize().x;
+}
+
 bool isResizable(const wxTopLevelWindow& window) {
     return boolProperty(window.GetHandle(), "resizable");
 }
