@@ -50,6 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/replace-content/)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # The libraries the binary really links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The toolkit's own words in the file chooser in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wx3.2-i18n)
 include(CPack)
 
 set(REPLACE_DEB_PACKAGE

@@ -22,6 +22,7 @@
 class wxBoxSizer;
 class wxButton;
 class wxCloseEvent;
+class wxSizeEvent;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
@@ -62,7 +63,18 @@ public:
 
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls
-    friend class ReplaceApp;             // reports a failed run with the focus on send_btn; ends a session
+    friend class ReplaceApp;             // reports a failed run with the focus on send_btn; ends a session;
+                                         // fills the list with the files named on the command line
+    friend class FileDrop;               // fills the list with the files dropped on the window
+
+    // The file list made from files handed over whole (chosen, dropped, or
+    // named on the command line): their full paths joined by commas, the
+    // focus on the field, and their folder the working directory.
+    void fillFileList(const std::vector<wxString>& paths);
+    // Scrolls the panel so that the file list is in view.
+    void showFileList();
+    // Whether a drop may change a field now: not under a run, nor under a box.
+    bool takesDrops() const;
 
     // A run holds the frame from Send to its end: a second Send and the file
     // chooser do nothing, no field can be edited by any route, and a close
@@ -73,6 +85,7 @@ private:
     // box, or nothing.
     void endRun(const RunStop& stop, std::exception_ptr failure);
     void onClose(wxCloseEvent& event);
+    void onSize(wxSizeEvent& event);
     // Notices a signal while no run is under way to notice it.
     void onStopSignalTimer(wxTimerEvent& event);
     // Destroys the frame, which ends the program, once no run or box holds it.

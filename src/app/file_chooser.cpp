@@ -1,7 +1,5 @@
 #include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/filefn.h>
-#include <wx/textctrl.h>
 
 #include "replace_frame.h"
 
@@ -14,16 +12,5 @@ void ReplaceFrame::onSelectFileBtnClick(wxCommandEvent&) {
 
     wxArrayString paths;
     chooser.GetPaths(paths);
-    filename_paths.assign(paths.begin(), paths.end());
-    // The chosen files' folder becomes the working directory, as
-    // wxFD_CHANGE_DIR asks; wxMSW's newer file dialog does not do it itself.
-    if (!paths.empty()) wxSetWorkingDirectory(wxFileName(paths.front()).GetPath());
-
-    wxString file_list;
-    for (const wxString& path : filename_paths) {
-        if (!file_list.empty()) file_list += L",";
-        file_list += path;
-    }
-    filename_text->SetValue(file_list);
-    filename_text->SetFocus();
+    fillFileList(std::vector<wxString>(paths.begin(), paths.end()));
 }

@@ -30,6 +30,14 @@ wxString trimEntry(const wxString& entry) {
     return wxString(begin, end);
 }
 
+wxString fullPath(const wxString& name) {
+    const std::filesystem::path path = toPath(name);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (path.empty() || error) return name;
+    return displayName(full);
+}
+
 bool namesRegularFile(const wxString& file_name) {
     const std::filesystem::path path = toPath(file_name);
     if (path.empty()) return false;

@@ -20,6 +20,10 @@ wxString trimEntry(const wxString& entry);
 // the file system's encoding.
 std::filesystem::path toPath(const wxString& file_name);
 
+// The name made absolute against the working directory, as the chooser gives
+// its paths; the name as it is when it has no path.
+wxString fullPath(const wxString& name);
+
 // A path as text for a message.
 wxString displayName(const std::filesystem::path& path);
 

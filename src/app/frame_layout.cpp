@@ -1,10 +1,14 @@
+#include <initializer_list>
+
 #include <wx/button.h>
 #include <wx/font.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/file_drop.h"
 #include "replace_frame.h"
 
 namespace {
@@ -18,6 +22,7 @@ ReplaceFrame::ReplaceFrame(wxWindow* parent, const wxString& title)
       stop_signal_timer(this) {
     InitUI();
     Center();
+    Bind(wxEVT_SIZE, &ReplaceFrame::onSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &ReplaceFrame::onClose, this);
     // A signal caught between runs, or while one waits at a box, is seen here.
     Bind(wxEVT_TIMER, &ReplaceFrame::onStopSignalTimer, this, stop_signal_timer.GetId());
@@ -68,4 +73,26 @@ void ReplaceFrame::InitUI() {
     panel->SetAutoLayout(true);
     // With auto-layout on, the scrollable area follows the sizer's minimum size.
     panel->SetScrollRate(10, 10);
+
+    // Files dropped anywhere on the window: the panel takes them over the
+    // labels and buttons, each field over itself, as a field takes drags of
+    // its own.
+    panel->SetDropTarget(new FileDrop(*this));
+    for (wxTextCtrl* field : {source_code_text, inst_code_text, filename_text}) {
+        field->SetDropTarget(new FileDrop(*this, field));
+    }
+    readme_text->SetDropTarget(new FileDrop(*this));
+}
+
+void ReplaceFrame::onSize(wxSizeEvent& event) {
+    // While wxGTK first shows a frame without a resize border, it reports a
+    // client area of a pixel or two for a moment. The panel laid out in that
+    // cannot hold its scrollbars (GTK's criticals from GtkScrollbar); it
+    // keeps its size until the real one comes.
+    const wxSize client = GetClientSize();
+    if (client.x <= wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) ||
+        client.y <= wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this)) {
+        return;
+    }
+    event.Skip();
 }

@@ -1,29 +1,44 @@
 #include "app/replace_app.h"
 
-#include <clocale>
 #include <exception>
+#include <vector>
 
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 #include "app/failure_message.h"
+#include "app/file_list.h"
 #include "app/stop_signal.h"
+#include "app/user_locale.h"
 #include "replace_frame.h"
 
 bool ReplaceApp::OnInit() {
     catchStopSignals();
     // The session ends (Windows' WM_ENDSESSION): a run stops first.
     Bind(wxEVT_END_SESSION, &ReplaceApp::onEndSession, this);
-    // File names and the locale's default text encoding follow the user's locale.
-    std::setlocale(LC_CTYPE, "");
+    useUserLocale();
+    // The toolkit's own words, such as the chooser's "Files (*)", in the
+    // user's language where the system has the toolkit's catalogue; the
+    // window's own texts are fixed whatever the language.
+    wxTranslations::Set(new wxTranslations);
+    wxTranslations::Get()->AddStdCatalog();
     auto* frame = new ReplaceFrame(nullptr, L"取代檔案中的內容");
     // The icon theme has the program's icon once it is installed; run from the
     // build folder, the window keeps the desktop's default.
     if (wxArtProvider::GetBitmap(L"replace-content", wxART_FRAME_ICON).IsOk()) {
         frame->SetIcons(wxArtProvider::GetIconBundle(L"replace-content", wxART_FRAME_ICON));
     }
+    // Files named on the command line (a file manager's "Open with" or
+    // "Send to") fill the list as a choice does, before the window shows;
+    // nothing runs before Send.
+    std::vector<wxString> paths;
+    for (int i = 1; i < argc; ++i) paths.push_back(fullPath(argv[i]));
+    if (!paths.empty()) frame->fillFileList(paths);
     frame->Show();
+    // wxMSW lays the window out anew as it shows it, back at the top.
+    if (!paths.empty()) frame->showFileList();
     return true;
 }
 

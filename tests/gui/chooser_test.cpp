@@ -1,10 +1,15 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
 
 #include "support/dialog_recorder.h"
 #include "support/files.h"
+#include "support/message_locale.h"
 #include "support/native_widgets.h"
 #include "support/shown_frame.h"
 
@@ -82,6 +87,34 @@ TEST_F(Chooser, CancelChangesNothing) {
     EXPECT_EQ(controls.filenamePaths(), (std::vector<wxString>{L"/earlier/one", L"/earlier/two"}));
     EXPECT_TRUE(shown.waitForFocus(controls.sendButton()));
     EXPECT_EQ(std::filesystem::current_path(), start);
+}
+
+TEST(ChooserLanguage, IsTheUsersWhereTheSystemHasItWhileTheWindowKeepsItsTexts) {
+    MessageLocale traditional_chinese("zh_TW.UTF-8");
+    if (!traditional_chinese.available()) GTEST_SKIP() << traditional_chinese.why_not;
+    // The application object's start, which takes the user's language.
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    ShownFrame shown(dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow()));
+
+    DialogRecorder recorder;
+    std::optional<native::ChooserTexts> texts;
+    bool asked = false;
+    recorder.drive_chooser = [&](wxFileDialog& chooser) {
+        texts = native::chooserTexts(chooser);
+        asked = true;
+        native::cancel(chooser);
+        return false;
+    };
+    native::click(*shown.controls().selectFileButton());
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(texts.has_value());
+    // GTK's own words, and the toolkit's name of the filter of every file.
+    EXPECT_NE(texts->cancel.find("取消"), std::string::npos) << texts->cancel;
+    EXPECT_NE(texts->open.find("開啟"), std::string::npos) << texts->open;
+    EXPECT_EQ(texts->filter, "檔案 (*)");
+    ASSERT_EQ(recorder.choosers.size(), 1u);
+    EXPECT_EQ(recorder.choosers[0].message, L"選擇檔案");
+    EXPECT_EQ(shown.controls().selectFileButton()->GetLabel(), L"選擇檔案");
 }
 
 }  // namespace

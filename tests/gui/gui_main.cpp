@@ -1,6 +1,5 @@
 // Starts the toolkit once, with the program's own application object, so that
 // a failure leaving a handler goes where it goes in the program.
-#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <wx/utils.h>
@@ -12,6 +11,7 @@
 #include <wx/init.h>
 
 #include "app/replace_app.h"
+#include "app/user_locale.h"
 
 namespace {
 
@@ -32,11 +32,13 @@ int main(int argc, char** argv) {
         GTEST_FLAG_SET(filter, filter + (filter.find('-') == std::string::npos ? "-" : ":") + "ChildProcess.*");
     }
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // no display needed for that
-    std::setlocale(LC_CTYPE, "");
+    useUserLocale();
     // GTK's file chooser stores its settings; keep them in memory, away from the user's.
     wxSetEnv("GSETTINGS_BACKEND", "memory");
     wxApp::SetInstance(new ReplaceApp);
-    if (!wxEntryStart(argc, argv)) {
+    // The program's own arguments are not files for the window's list.
+    int toolkit_argc = 1;
+    if (!wxEntryStart(toolkit_argc, argv)) {
         std::cerr << "gui_tests: the toolkit could not start; run under scripts/with-display\n";
         return 1;
     }

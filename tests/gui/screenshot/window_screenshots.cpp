@@ -1,24 +1,27 @@
-// Takes the pictures in docs/: the window as the program opens it, one file
+// Takes the pictures in docs/: the window as the program opens it and
+// scrolled to show the rest of its controls, one file
 // report, the message of a run that stops at a file it cannot decode, and a
 // long run: its progress window and its report of a million line numbers.
 // Runs under scripts/with-display (see scripts/screenshot).
-#include <clocale>
 #include <wx/utils.h>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 
 #include "app/long_message_box.h"
 #include "app/progress_window.h"
 #include "app/replace_app.h"
+#include "app/user_locale.h"
 #include "support/event_loop.h"
 #include "support/files.h"
 #include "support/native_widgets.h"
@@ -83,10 +86,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
-    std::setlocale(LC_CTYPE, "");
+    useUserLocale();
     wxSetEnv("GSETTINGS_BACKEND", "memory");
     wxApp::SetInstance(new ReplaceApp);
-    if (!wxEntryStart(argc, argv)) {
+    // The program's own arguments are not files for the window's list.
+    int toolkit_argc = 1;
+    if (!wxEntryStart(toolkit_argc, argv)) {
         std::cerr << "window_screenshots: no display; run under scripts/with-display\n";
         return 1;
     }
@@ -98,6 +103,19 @@ int main(int argc, char** argv) {
         runLoopFor(800ms);
         const auto window = native::screenExtents(shown.frame());
         all_saved = window && saveScreen(*window, folder / "screenshot.png");
+        // The window's content is taller than the window: it scrolled half
+        // way and to its end, so that every control is seen.
+        auto* panel = dynamic_cast<wxScrolledWindow*>(shown.frame().GetChildren().GetFirst()->GetData());
+        int step_x = 0;
+        int step_y = 0;
+        panel->GetScrollPixelsPerUnit(&step_x, &step_y);
+        const int hidden = panel->GetVirtualSize().y - panel->GetClientSize().y;
+        for (const auto& [part, file] : {std::pair(2, "screenshot-middle.png"), std::pair(1, "screenshot-end.png")}) {
+            panel->Scroll(0, (hidden / part + step_y - 1) / step_y);
+            runLoopFor(500ms);
+            all_saved = all_saved && saveScreen(*window, folder / file);
+        }
+        panel->Scroll(0, 0);
 
         TempDir dir;
         WorkingDirectory cwd(dir.path());

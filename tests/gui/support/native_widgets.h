@@ -34,6 +34,11 @@ void pressOk(wxMessageDialog& box);
 // Where the shown box is on the screen, with its frame.
 std::optional<wxRect> screenExtents(wxMessageDialog& box);
 
+// Whether the system has given the window the size the toolkit gave it:
+// GTK allocates sizes at its next layout, and a point in the window means
+// nothing to it before then.
+bool isLaidOut(const wxWindow& window);
+
 // Whether a window is on the screen (mapped, visible).
 bool isOnScreen(const wxWindow& window);
 
@@ -73,6 +78,17 @@ private:
     bool open_;
     int steps_ = 0;
 };
+
+// What a shown file chooser says in words of its own, as the system shows
+// them (UTF-8): its Cancel and Open buttons and the name of its filter.
+struct ChooserTexts {
+    std::string cancel;
+    std::string open;
+    std::string filter;
+};
+// Nothing while it is not shown, nor where the system's own dialog takes its
+// language from the system rather than from the program.
+std::optional<ChooserTexts> chooserTexts(wxFileDialog& chooser);
 
 // Closes a shown file chooser as its Cancel button does.
 void cancel(wxFileDialog& chooser);

@@ -122,6 +122,11 @@ bool setTextAccessibly(const wxTextCtrl& field, const std::string& utf8) {
     return true;
 }
 
+bool isLaidOut(const wxWindow& window) {
+    void* widget = window.GetHandle();
+    return widget && lookUp<int(void*)>("gtk_widget_get_allocated_width")(widget) == window.GetSize().x;
+}
+
 bool isResizable(const wxTopLevelWindow& window) {
     return boolProperty(window.GetHandle(), "resizable");
 }
@@ -145,6 +150,23 @@ bool ChooserUser::step(wxFileDialog& chooser) {
     }
     ++steps_;
     return true;
+}
+
+std::optional<ChooserTexts> chooserTexts(wxFileDialog& chooser) {
+    void* widget = shownWidget(chooser);
+    if (!widget) return std::nullopt;
+    std::vector<std::string> buttons;
+    for (const int response : {response_cancel, response_accept}) {
+        void* button = lookUp<void*(void*, int)>("gtk_dialog_get_widget_for_response")(widget, response);
+        if (!button) return std::nullopt;
+        // The name a screen reader reads: the label as shown, without its mnemonic mark.
+        void* accessible = lookUp<void*(void*)>("gtk_widget_get_accessible")(button);
+        const char* name = lookUp<const char*(void*)>("atk_object_get_name")(accessible);
+        buttons.push_back(name ? name : "");
+    }
+    void* filter = lookUp<void*(void*)>("gtk_file_chooser_get_filter")(widget);
+    const char* filter_name = filter ? lookUp<const char*(void*)>("gtk_file_filter_get_name")(filter) : nullptr;
+    return ChooserTexts{buttons[0], buttons[1], filter_name ? filter_name : ""};
 }
 
 void cancel(wxFileDialog& chooser) {

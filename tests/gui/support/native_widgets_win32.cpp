@@ -174,6 +174,14 @@ bool ChooserUser::step(wxFileDialog& chooser) {
     }
 }
 
+bool isLaidOut(const wxWindow&) {
+    return true;  // a window's size is the system's at once
+}
+
+std::optional<ChooserTexts> chooserTexts(wxFileDialog&) {
+    return std::nullopt;
+}
+
 void cancel(wxFileDialog& chooser) {
     if (HWND dialog = shownDialog(chooser.GetMessage())) press(GetDlgItem(dialog, IDCANCEL));
 }

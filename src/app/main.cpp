@@ -1,3 +1,0 @@
-#include "app/replace_app.h"
-
-wxIMPLEMENT_APP(ReplaceApp);
