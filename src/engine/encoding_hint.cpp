@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 
 #include "engine/charset_detector.h"
 #include "engine/converter.h"
 #include "engine/east_asian_text.h"
+#include "engine/encoding_name.h"
 #include "engine/file_error.h"
 
 namespace {
-
-std::string upper(std::string_view name) {
-    std::string result(name);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
 
 // Names the detector gives short East Asian text that it misreads, as
 // measured on real text (scripts/detector-short): nothing, UTF-8 (for bytes
@@ -52,7 +45,7 @@ bool repeatedReadsEastAsian(std::string_view bytes) {
     for (std::size_t fed = 0; fed < enough; fed += bytes.size()) {
         if (!detector.feed(bytes)) return false;
     }
-    const std::string named = upper(detector.finish().value_or(""));
+    const std::string named = upperCaseName(detector.finish().value_or(""));
     return namesMultiByte(named) && !named.starts_with("UTF-");
 }
 
@@ -106,10 +99,11 @@ std::optional<std::string> hintedEncoding(const std::filesystem::path& file, std
                                           const std::optional<std::string>& detected,
                                           const std::optional<std::string>& hint) {
     if (!hint || bytes.size() > hinted_file_most_bytes) return detected;
-    const std::string named = upper(detected.value_or(""));
+    const std::string named = upperCaseName(detected.value_or(""));
     const bool east_asian = isEastAsianLegacy(named);
     const bool misread = namesMisreadText(named);
-    if (named == upper(*hint) || namesCentralEuropean(named) || (namesMultiByte(named) && !east_asian && !misread)) {
+    if (named == upperCaseName(*hint) || namesCentralEuropean(named) ||
+        (namesMultiByte(named) && !east_asian && !misread)) {
         return detected;
     }
     const std::optional<EastAsianShape> hinted = eastAsianShape(bytes, *hint);

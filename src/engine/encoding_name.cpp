@@ -3,22 +3,18 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-
-std::string upper(std::string_view name) {
+std::string upperCaseName(std::string_view name) {
     std::string result(name);
     std::ranges::transform(result, result.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return result;
 }
 
-}  // namespace
-
-bool namesAscii(const std::optional<std::string>& coding) { return coding && upper(*coding) == "ASCII"; }
+bool namesAscii(const std::optional<std::string>& coding) { return coding && upperCaseName(*coding) == "ASCII"; }
 
 std::string converterEncoding(const std::optional<std::string>& coding, std::string_view leading_bytes) {
     if (!coding) return localeEncoding();
-    const std::string name = upper(*coding);
+    const std::string name = upperCaseName(*coding);
     if (name == "ASCII") return "UTF-8";
     if (name == "UTF-32") {
         return leading_bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ? "UTF-32LE" : "UTF-32BE";

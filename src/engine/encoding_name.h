@@ -10,6 +10,9 @@
 // without one), and an absent name is the locale's encoding.
 std::string converterEncoding(const std::optional<std::string>& coding, std::string_view leading_bytes);
 
+// An encoding name in capitals, as names are compared.
+std::string upperCaseName(std::string_view name);
+
 // Whether the detector named the text ASCII.
 bool namesAscii(const std::optional<std::string>& coding);
 
