@@ -6,9 +6,13 @@
 //
 // Prints one tab-separated row per size: the size, then the number of the
 // COUNT samples read right with no hint, then with each hint in hint_names.
+// With SHORT_MISSES=HINT (one of hint_names), each sample read wrong under
+// that hint goes to stderr: its size, the name it got, its bytes and its text.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -83,6 +87,17 @@ EncodedText encode(const std::string& text, const std::string& encoding) {
     return encoded;
 }
 
+bool isAscii(std::string_view bytes) {
+    return std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+void showMiss(std::size_t size, const std::optional<std::string>& name, std::string_view bytes,
+              std::string_view text) {
+    std::fprintf(stderr, "%zu\t%s\t", size, name.value_or("(none)").c_str());
+    for (const char byte : bytes) std::fprintf(stderr, "%02x ", static_cast<unsigned char>(byte));
+    std::fprintf(stderr, "\t%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +111,9 @@ int main(int argc, char** argv) {
         const std::string encoding = argv[2];
         const int count = std::stoi(argv[3]);
         const EncodedText encoded = encode(text, encoding);
+        const char* const misses = std::getenv("SHORT_MISSES");
+        const std::optional<std::string> shown_misses =
+            misses ? std::optional<std::string>(misses) : std::nullopt;
         std::mt19937 random(20261218);
         std::uniform_int_distribution<std::size_t> pick(0, encoded.line_start.size() - 1);
         for (int arg = 4; arg < argc; ++arg) {
@@ -110,13 +128,21 @@ int main(int argc, char** argv) {
                 }
                 const std::string_view bytes = std::string_view(encoded.bytes).substr(
                     encoded.byte_start[first], encoded.byte_start[last] - encoded.byte_start[first]);
-                const std::string_view expected = std::string_view(text).substr(
-                    encoded.utf8_start[first], encoded.utf8_start[last] - encoded.utf8_start[first]);
+                // Bytes of ASCII alone are the text the catalogue held, whatever
+                // iconv's Shift_JIS reads 5C and 7E as (a yen sign, an overline).
+                const std::string_view expected =
+                    isAscii(bytes) ? bytes
+                                   : std::string_view(text).substr(encoded.utf8_start[first],
+                                                                   encoded.utf8_start[last] - encoded.utf8_start[first]);
                 for (std::size_t hint = 0; hint < std::size(hint_names); ++hint) {
                     const std::optional<std::string> name = detectEncoding("sample", bytes, hint_names[hint]);
                     try {
                         Converter to_utf8("sample", converterEncoding(name, bytes), "UTF-8");
-                        right[hint] += convertAll(to_utf8, bytes) == expected;
+                        const bool read_right = convertAll(to_utf8, bytes) == expected;
+                        right[hint] += read_right;
+                        if (!read_right && shown_misses && hint_names[hint] == shown_misses) {
+                            showMiss(size, name, bytes, expected);
+                        }
                     } catch (const std::exception&) {
                         // a name the converter does not know reads nothing right
                     }

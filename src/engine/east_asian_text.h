@@ -6,17 +6,21 @@
 
 // How bytes look when read as text in one of the East Asian legacy encodings
 // that a user's platform may hint at (Big5, Big5-HKSCS, GB18030, Shift_JIS,
-// EUC-KR): how many characters of two or more bytes they hold, and how many of
+// EUC-KR): how many characters of two or more bytes they hold, how many of
 // those are common ones (the first, most frequent level of ideographs, kana or
-// Hangul, and the full-width punctuation), and how often one follows another.
+// Hangul, and the full-width punctuation) and how many are among the most
+// frequent characters of the language (frequent_characters.h), and how often
+// one follows another.
 // Real text is mostly common characters, often several in a row; Western
 // text read in these encodings is an accented letter taken with the letter
 // after it, between plain ASCII, and seldom a common character.
 struct EastAsianShape {
     std::size_t multi_byte = 0;
     std::size_t common = 0;
+    std::size_t frequent = 0;      // of the most frequent characters of the language
     std::size_t following = 0;     // multi-byte characters right after another
     std::size_t letter_trail = 0;  // multi-byte characters whose last byte is an ASCII letter
+    std::size_t spaced = 0;        // multi-byte characters after a space after another
 
     // Several in a row and at least half of them common, or else common
     // characters only, not each an accented letter taken with the next one.
@@ -28,6 +32,11 @@ struct EastAsianShape {
     // letter.
     bool looksLikePlainText() const noexcept {
         return multi_byte > 0 && common == multi_byte && (following > 0 || letter_trail == 0);
+    }
+    // Several in a row, and seven in eight or more of the most frequent
+    // characters: bytes of other text seldom read so.
+    bool looksLikeFrequentText() const noexcept {
+        return multi_byte > 1 && 8 * (multi_byte - frequent) <= multi_byte && following > 0;
     }
 };
 

@@ -24,7 +24,8 @@ bool namesMisreadText(const std::string& name) {
 }
 
 // The Central European pages: Polish letters between A0 and BF read as common
-// Chinese characters, and enough of them do so given several times over.
+// Chinese characters, and enough of them do so given several times over; only
+// seldom as frequent ones alone.
 bool namesCentralEuropean(const std::string& name) { return name == "ISO-8859-2" || name == "WINDOWS-1250"; }
 
 // Encodings of characters of more than one byte.
@@ -102,22 +103,25 @@ std::optional<std::string> hintedEncoding(const std::filesystem::path& file, std
     const std::string named = upperCaseName(detected.value_or(""));
     const bool east_asian = isEastAsianLegacy(named);
     const bool misread = namesMisreadText(named);
-    if (named == upperCaseName(*hint) || namesCentralEuropean(named) ||
-        (namesMultiByte(named) && !east_asian && !misread)) {
-        return detected;
-    }
+    if (named == upperCaseName(*hint) || (namesMultiByte(named) && !east_asian && !misread)) return detected;
     const std::optional<EastAsianShape> hinted = eastAsianShape(bytes, *hint);
     if (!hinted || !hinted->looksLikeText()) return detected;
-    // Any other single-byte page the detector names for a language it saw
-    // (TIS-620, KOI8-R, ...): its text may well read as Chinese too.
-    if (!east_asian && !misread && !(hinted->looksLikePlainText() && repeatedReadsEastAsian(bytes))) {
-        return detected;
-    }
-    if (east_asian) {
+    if (namesCentralEuropean(named)) {
+        if (!hinted->looksLikeFrequentText() || !repeatedReadsEastAsian(bytes)) return detected;
+    } else if (east_asian) {
         // Big5 is often named GB18030, and the other way round: the reading
-        // with more common characters is the text.
+        // with more common characters is the text. Korean is written with a
+        // space between words, Chinese is not.
         const std::optional<EastAsianShape> other = eastAsianShape(bytes, named);
-        if (other && hinted->common <= other->common) return detected;
+        const bool korean_words = upperCaseName(*hint) == "EUC-KR" && hinted->spaced > 0;
+        if (other && (hinted->common < other->common || (hinted->common == other->common && !korean_words))) {
+            return detected;
+        }
+    } else if (!misread) {
+        // Any other single-byte page the detector names for a language it saw
+        // (TIS-620, KOI8-R, ...): its text may well read as Chinese too.
+        if (!hinted->looksLikePlainText()) return detected;
+        if (!hinted->looksLikeFrequentText() && !repeatedReadsEastAsian(bytes)) return detected;
     }
     return decodesWhole(file, bytes, *hint) ? hint : detected;
 }

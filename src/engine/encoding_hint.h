@@ -24,9 +24,11 @@ inline constexpr std::uint64_t hinted_file_most_bytes = 1024 * 1024;
 // them `detected`: the hinted encoding when they are valid in it and read there
 // as East Asian text, and the detector named nothing, a page it gives such text
 // when it misreads it, or another East Asian encoding in which fewer common
-// characters are read; a page named for a language it saw only gives way when
-// the text is plainly East Asian and the detector agrees once given it several
-// times over. Otherwise `detected`.
+// characters are read (as many, for Korean words between spaces); a page named
+// for a language it saw only gives way when the text is plainly East Asian, of
+// the most frequent characters or so that the detector agrees once given it
+// several times over, and a Central European page only when both hold.
+// Otherwise `detected`.
 std::optional<std::string> hintedEncoding(const std::filesystem::path& file, std::string_view bytes,
                                           const std::optional<std::string>& detected,
                                           const std::optional<std::string>& hint);

@@ -9,6 +9,7 @@
 #include "engine/east_asian_text.h"
 #include "engine/encoding_detection.h"
 #include "engine/encoding_hint.h"
+#include "engine/frequent_characters.h"
 
 namespace {
 
@@ -63,6 +64,15 @@ TEST(EncodingHint, ShortEastAsianTextIsReadInTheHintedEncoding) {
         {"\xc4\xfa\xca\xc7\xb7\xf1\xd2\xaa\xca\xb9\xd3\xc3 GTK", "GBK", "您是否要使用 GTK"},
         {"\x8f\x57\x96\xf1\x82\xcc\x73\x74\x79\x70\x65\x82\xf0\x8e\x77", "SHIFT_JIS", "集約のstypeを指"},
         {"\xc7\xd1\xb1\xb9\xbe\xee", "EUC-KR", "한국어"},
+        // Central European pages, named for frequent characters only
+        {"PackageKit \xa5\x44\xb1\xb1", "BIG5", "PackageKit 主控"},
+        {"\x8f\x64\x95\xa1\x82\xb7\x82\xe9\x41\x66\x66\x46\x69\x6c\x65", "SHIFT_JIS", "重複するAffFile"},
+        // WINDOWS-1258, for text with one character that is not among the most frequent
+        {"\xb1\xf9\xb5\xba\xd3\xef\xa3\xa8Macintosh\xa3\xac\xb4\xab\xcd\xb3\xa3\xa9\n\xd2\xc1\xb2\xa9\xd3\xef",
+         "GBK", "冰岛语（Macintosh，传统）\n伊博语"},
+        // Korean words between spaces, named as Chinese
+        {"\xc0\xdf\xb8\xf8\xb5\xc8 \xc0\xc7\xc1\xb8\xbc\xba %d\n\xc0\xdf\xb8\xf8\xb5\xc8 ", "EUC-KR",
+         "잘못된 의존성 %d\n잘못된 "},
     };
     for (const auto& [bytes, hint, text] : cases) {
         SCOPED_TRACE(text);
@@ -76,7 +86,8 @@ TEST(EncodingHint, ShortEastAsianTextIsReadInTheHintedEncoding) {
 // Text in other scripts that is by chance valid in the hinted encoding keeps
 // the detector's name: an accented letter taken with the letter after it is an
 // uncommon character, or a lone one; Russian and Thai letters read as Chinese
-// characters, not all of them common ones.
+// characters, not all of them common ones; Polish letters read as common Big5
+// characters, but none of the frequent ones.
 TEST(EncodingHint, OtherTextKeepsItsName) {
     const std::string_view texts[] = {
         "\xc9\x6c\xe8\x76\x65",                  // Élève
@@ -85,6 +96,7 @@ TEST(EncodingHint, OtherTextKeepsItsName) {
         "\xcf\xf0\xe8\xe2\xe5\xf2",              // Привет (WINDOWS-1251)
         "%X%H: \xd0\xc5\xd2\xc5\xcd\xc5\xdd\xc5\xce\xc9",  // перемещени (KOI8-R)
         "\xb5\xd2\xa1\xd2\n\xb7\xd2\xc5\xd2\n\xaa\xd4\xc5\xc5\xd4\xa7",  // Thai (TIS-620)
+        "&W\xb3\x61\xb6\x63iwo\xb6\x63i",  // &Właściwości (ISO-8859-2)
     };
     for (const std::string_view bytes : texts) {
         const Name unhinted = detectEncoding("sample", bytes, std::nullopt);
@@ -95,32 +107,69 @@ TEST(EncodingHint, OtherTextKeepsItsName) {
 }
 
 TEST(EncodingHint, ShapeOfEastAsianText) {
+    struct Counts {
+        std::size_t multi_byte, common, frequent, following, spaced;
+    };
     const struct {
         std::string_view bytes;
         std::string_view encoding;
-        std::optional<EastAsianShape> shape;  // none: not of the encoding's form
+        std::optional<Counts> counts;  // none: not of the encoding's form
     } cases[] = {
-        {"\xa4\xa4\xa4\xe5 ok", "big5", EastAsianShape{2, 2, 1}},
-        {"\xf9\xd5\x41\xa4\xa4", "BIG5", EastAsianShape{2, 1, 0}},
+        {"\xa4\xa4\xa4\xe5 ok", "big5", Counts{2, 2, 2, 1, 0}},
+        {"\xf9\xd5\x41\xa4\xa4", "BIG5", Counts{2, 1, 1, 0, 0}},
+        {"\xb3\x61\xb6\x63", "BIG5", Counts{2, 2, 0, 1, 0}},  // Polish "ła", "śc": common, not frequent
         {"\xa4", "BIG5", std::nullopt},                // cut off
         {"\xa4\x20", "BIG5", std::nullopt},            // no trail byte
-        {"\x81\x30\x81\x30\xb0\xa1", "GB18030", EastAsianShape{2, 1, 1}},
+        {"\x81\x30\x81\x30\xb5\xc4", "GB18030", Counts{2, 1, 1, 1, 0}},
         {"\x81\x30\x81", "GB18030", std::nullopt},
-        {"\xb1\xb1\x41", "GBK", EastAsianShape{1, 1, 0}},
-        {"\xb1\x41", "GB18030", EastAsianShape{1, 0, 0}},  // GBK's extension, not GB2312
-        {"\xb1\xb1\x82\xa0", "SHIFT_JIS", EastAsianShape{1, 1, 0}},  // half-width kana are single bytes
+        {"\xb1\xb1\x41", "GBK", Counts{1, 1, 1, 0, 0}},
+        {"\xb1\x41", "GB18030", Counts{1, 0, 0, 0, 0}},  // GBK's extension, not GB2312
+        {"\xb1\xb1\x82\xa0", "SHIFT_JIS", Counts{1, 1, 1, 0, 0}},  // half-width kana are single bytes
         {"\xa0", "SHIFT_JIS", std::nullopt},
-        {"\xb0\xa1\xca\xa1", "EUC-KR", EastAsianShape{2, 1, 1}},
+        {"\xb0\xa1\xca\xa1", "EUC-KR", Counts{2, 1, 1, 1, 0}},  // 가, then a Hanja
+        {"\xc7\xd1 \xb1\xb9", "EUC-KR", Counts{2, 2, 2, 0, 1}},  // 한 국: Hangul between spaces
         {"\xb0\x41", "EUC-KR", std::nullopt},
         {"abc", "WINDOWS-1252", std::nullopt},  // not an encoding known here
     };
-    for (const auto& [bytes, encoding, shape] : cases) {
+    for (const auto& [bytes, encoding, counts] : cases) {
+        SCOPED_TRACE(testing::Message() << encoding << ' ' << bytes);
         const std::optional<EastAsianShape> got = eastAsianShape(bytes, encoding);
-        ASSERT_EQ(got.has_value(), shape.has_value()) << encoding << ' ' << bytes;
-        if (!shape) continue;
-        EXPECT_EQ(got->multi_byte, shape->multi_byte) << encoding << ' ' << bytes;
-        EXPECT_EQ(got->common, shape->common) << encoding << ' ' << bytes;
-        EXPECT_EQ(got->following, shape->following) << encoding << ' ' << bytes;
+        ASSERT_EQ(got.has_value(), counts.has_value());
+        if (!counts) continue;
+        EXPECT_EQ(got->multi_byte, counts->multi_byte);
+        EXPECT_EQ(got->common, counts->common);
+        EXPECT_EQ(got->frequent, counts->frequent);
+        EXPECT_EQ(got->following, counts->following);
+        EXPECT_EQ(got->spaced, counts->spaced);
+    }
+}
+
+// The tables hold the characters of everyday text and leave out the rare
+// ones, in each encoding's own bytes.
+TEST(EncodingHint, FrequentCharacters) {
+    const struct {
+        FrequentTable table;
+        unsigned char lead, trail;
+        bool frequent;
+    } cases[] = {
+        {FrequentTable::big5, 0xaa, 0xba, true},       // 的
+        {FrequentTable::big5, 0xa1, 0x41, true},       // ，
+        {FrequentTable::big5, 0xb3, 0x61, false},      // 豉
+        {FrequentTable::big5, 0xf9, 0xd5, false},      // beyond the second level
+        {FrequentTable::gbk, 0xb5, 0xc4, true},        // 的
+        {FrequentTable::gbk, 0xa3, 0xac, true},        // ，
+        {FrequentTable::gbk, 0xd8, 0xa2, false},       // 丌, second level
+        {FrequentTable::shift_jis, 0x82, 0xcc, true},  // の
+        {FrequentTable::shift_jis, 0x93, 0xfa, true},  // 日
+        {FrequentTable::shift_jis, 0xe0, 0x40, false},  // 漾, second level
+        {FrequentTable::euc_kr, 0xc7, 0xd1, true},     // 한
+        {FrequentTable::euc_kr, 0xca, 0xa1, false},    // 伽, a Hanja
+        {FrequentTable::euc_kr, 0x41, 0xa1, false},    // not a lead byte
+        {FrequentTable::gbk, 0xb5, 0xff, false},       // not a trail byte
+    };
+    for (const auto& [table, lead, trail, frequent] : cases) {
+        EXPECT_EQ(isFrequentCharacter(table, lead, trail), frequent)
+            << static_cast<int>(table) << ' ' << std::hex << int{lead} << int{trail};
     }
 }
 
