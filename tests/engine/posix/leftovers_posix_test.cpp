@@ -13,8 +13,7 @@
 
 #include "child_process.h"
 #include "engine/file_error.h"
-#include "engine/progress.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 
 namespace {
@@ -24,7 +23,7 @@ namespace fs = std::filesystem;
 // Several pieces of text, so that the writing stage reports from within.
 std::string largeText() {
     std::string text;
-    while (text.size() < 3 * LineList::run_piece_size) text += "the quick brown fox jumps over the lazy dog\n";
+    while (text.size() < 3 * bytes_between_reports) text += "the quick brown fox jumps over the lazy dog\n";
     return text;
 }
 
@@ -33,7 +32,7 @@ std::string largeText() {
 class WritingStage : public Progress {
 public:
     WritingStage(int pass, std::function<void()> act) : pass_(pass), act_(std::move(act)) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing || done >= total) return;
         if (done == 0) ++passes_;
         if (done > 0 && passes_ == pass_ && act_) std::exchange(act_, nullptr)();
@@ -46,12 +45,7 @@ private:
 };
 
 // One file's turn, as the run takes it.
-void replaceIn(const fs::path& file, Progress& progress) {
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file, progress);
-    LineList content = ReplaceFrame::getContent(file, coding, progress);
-    ReplaceFrame::replaceInLines(content, "fox", "FOX", progress);
-    ReplaceFrame::writeFile(file, content, coding, progress);
-}
+void replaceIn(const fs::path& file, Progress& progress) { replaceInFile(file, "fox", "FOX", progress); }
 
 std::string replaced(std::string text) {
     for (std::size_t at = text.find("fox"); at != std::string::npos; at = text.find("fox", at)) {
