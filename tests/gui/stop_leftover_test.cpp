@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ struct LeftCase {
     FileError::LeftBehind::Holding holds;
     const wchar_t* what;
 };
+
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
 
 class StopLeavingAFile : public testing::TestWithParam<LeftCase> {};
 
