@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_turn.h"
+#include "engine/line_ends.h"
 #include "test_files.h"
 #include "test_platform.h"
 
@@ -56,6 +57,8 @@ TEST(StoppedWrite, TheFileIsWhollyOldOrWhollyNewAndNothingIsLeft) {
     for (std::size_t at = expected.find("fox"); at != std::string::npos; at = expected.find("fox", at)) {
         expected.replace(at, 3, "FOX");
     }
+    // Written anew, with the platform's line ends.
+    expected = withLineEnds(expected, 1, false, platformLineEnd());
     for (const bool linked : ways()) {
         // Every other report, which still meets each kind of piece.
         for (int after = 1;; after += 2) {
