@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "engine/charset_detector.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ Named detect(std::string_view bytes, std::size_t piece) {
 std::string decodes(const std::filesystem::path& file, const std::optional<std::string>& name,
                     const std::string& text) {
     try {
-        return ReplaceFrame::getContent(file, name).joined() == text ? "yes" : "other text";
+        return getContent(file, name).joined() == text ? "yes" : "other text";
     } catch (const std::exception& error) {
         std::string what = error.what();
         for (char& c : what) {
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         const Named whole = detect(bytes, bytes.empty() ? 1 : bytes.size());
         const Named pieces = detect(bytes, CharsetDetector::piece_size);
         // What the program itself names it, the check for UTF-8 included.
-        const std::optional<std::string> program = ReplaceFrame::getCoding(file);
+        const std::optional<std::string> program = getCoding(file);
         if (program != pieces.name) {
             std::fprintf(stderr, "%s: the program names it %s, its pieces %s\n", file.c_str(),
                          program.value_or("(none)").c_str(), pieces.name.value_or("(none)").c_str());

@@ -16,8 +16,7 @@
 #include <wx/weakref.h>
 
 #include "app/run_stop.h"
-#include "engine/line_list.h"
-#include "engine/progress.h"
+#include "engine/file_turn.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -26,12 +25,6 @@ class wxSizeEvent;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
-
-// What replaceInLines hands back besides the changed list.
-struct LineReplacement {
-    std::uint64_t count = 0;
-    std::vector<std::string> line_number;  // decimal, counted from 1, rising
-};
 
 class ReplaceFrame : public wxFrame {
 public:
@@ -49,17 +42,23 @@ public:
 
     void dialog(const wxString& message, wxWindow* this_text, const wxString& caption);
 
-    // The engine: text is UTF-8 throughout; no window member is touched.
-    // An absent encoding name stands for the locale's encoding. Each reports
-    // to `progress` between the pieces of its work.
+    // The engine's steps of a file's turn (engine/file_turn.h); no window member is touched.
     static std::optional<std::string> getCoding(const std::filesystem::path& fn,
-                                                Progress& progress = Progress::none());
+                                                Progress& progress = Progress::none()) {
+        return ::getCoding(fn, progress);
+    }
     static LineList getContent(const std::filesystem::path& fn, const std::optional<std::string>& coding,
-                               Progress& progress = Progress::none());
+                               Progress& progress = Progress::none()) {
+        return ::getContent(fn, coding, progress);
+    }
     static LineReplacement replaceInLines(LineList& content, std::string_view search,
-                                          std::string_view replacement, Progress& progress = Progress::none());
+                                          std::string_view replacement, Progress& progress = Progress::none()) {
+        return ::replaceInLines(content, search, replacement, progress);
+    }
     static void writeFile(const std::filesystem::path& fn, const LineList& content,
-                          const std::optional<std::string>& coding, Progress& progress = Progress::none());
+                          const std::optional<std::string>& coding, Progress& progress = Progress::none()) {
+        ::writeFile(fn, content, coding, progress);
+    }
 
 private:
     friend class ReplaceFrameInspector;  // lets the GUI tests reach the controls

@@ -119,6 +119,23 @@ wxString failureMessage(std::exception_ptr failure) {
     return L"處理檔案時發生未預期的錯誤。\n正在處理的檔案維持原樣，清單中在它之後的檔案都沒有處理。";
 }
 
-wxString stopMessage(const wxString& file_name) {
-    return L"已在處理檔案 " + file_name + L" 時停止執行。\n" + left_alone;
+bool stopLeftSomething(std::exception_ptr failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const FileError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+wxString stopMessage(const wxString& file_name, std::exception_ptr failure) {
+    const wxString stopped = L"已在處理檔案 " + file_name + L" 時停止執行。\n";
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        return stopped + outcome(error);
+    } catch (...) {
+    }
+    return stopped + left_alone;
 }

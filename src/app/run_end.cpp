@@ -16,17 +16,21 @@ void ReplaceFrame::holdFields(bool hold) {
 }
 
 void ReplaceFrame::endRun(const RunStop& stop, std::exception_ptr failure) {
+    const bool stopped_at_file = !stop.stoppedAt().empty();
     switch (stop.reason()) {
     case RunStop::Reason::signal:
     case RunStop::Reason::close:
-        // The run has unwound and nothing of it is left; with the frame the
-        // program ends, with no box.
+        // What the stop left beside the file is told before the frame goes.
+        if (stopped_at_file && stopLeftSomething(failure)) {
+            dialog(stopMessage(stop.stoppedAt(), failure), send_btn, failure_caption);
+        }
+        // The run has unwound; with the frame the program ends, with no other box.
         closeNow();
         return;
     case RunStop::Reason::button:
         // Stopped after the last file was finished, the run simply ended.
-        if (!stop.stoppedAt().empty()) {
-            dialog(stopMessage(stop.stoppedAt()), send_btn, failure_caption);
+        if (stopped_at_file) {
+            dialog(stopMessage(stop.stoppedAt(), failure), send_btn, failure_caption);
             return;
         }
         break;

@@ -28,26 +28,25 @@ RunProgress::~RunProgress() {
     if (window_) window_->Destroy();
 }
 
-void RunProgress::advance(Stage stage, std::uint64_t done, std::uint64_t total) {
+void RunProgress::report(Stage stage, std::uint64_t done, std::uint64_t total) {
     stage_ = stage;
     done_ = done;
     total_ = total;
-    stopIfAsked();
+}
+
+void RunProgress::yield() {
     const Clock::time_point now = Clock::now();
     if (now - last_turn_ < turn_every) return;
     if (!window_ && now - started_ >= window_after) showWindow();
     if (window_) window_->show(stage_, done_, total_);
     turnEventLoop();
     last_turn_ = Clock::now();
-    stopIfAsked();
+    // Only a turn of the loop lets the window's button through; it asks the
+    // run, which may be past its last stop point in this file.
+    if (window_ && window_->stopAsked()) stop_.request(RunStop::Reason::button);
 }
 
-void RunProgress::stopIfAsked() {
-    if (window_ && window_->stopAsked()) stop_.request(RunStop::Reason::button);
-    if (!stop_.requested() || !mayStop()) return;
-    stop_.stoppedAt(file_name_);
-    throw RunStopped();
-}
+bool RunProgress::stopRequested() { return stop_.requested(); }
 
 void RunProgress::showWindow() {
     if (!frame_) return;

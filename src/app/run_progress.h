@@ -21,9 +21,9 @@ class wxEventLoopBase;
 // over the frame and disables the frame's content; before that the user's
 // input waits, and a short turn shows no window at all. The window goes when
 // this does. Whatever the loop lets through (a close of the frame, the window's
-// button, a signal) only asks `stop`; the turn then stops at its next piece, by
-// RunStopped, unless the file is being finished. The frame and the window are
-// held by weak references: a window destroyed by anyone else is let be.
+// button, a signal) only asks `stop`; the engine stops the turn at its next
+// piece unless the file is being finished. The frame and the window are held
+// by weak references: a window destroyed by anyone else is let be.
 class RunProgress : public Progress {
 public:
     RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop);
@@ -31,12 +31,13 @@ public:
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
 
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override;
+    void yield() override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void stopIfAsked();
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override;
+    bool stopRequested() override;
     void showWindow();
     void turnEventLoop();
 

@@ -10,8 +10,8 @@
 
 #include "cli/command_line.h"
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/utf8_validation.h"
-#include "replace_frame.h"
 
 namespace {
 
@@ -33,12 +33,10 @@ int run(const std::vector<std::string>& arguments) {
     if (!isValidUtf8(search) || !isValidUtf8(replacement)) return usage("the texts must be UTF-8");
 
     try {
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(fn);
-        LineList content = ReplaceFrame::getContent(fn, coding);
-        const LineReplacement result = ReplaceFrame::replaceInLines(content, search, replacement);
-        if (result.count > 0) ReplaceFrame::writeFile(fn, content, coding);
+        const FileTurn turn = replaceInFile(fn, search, replacement);
+        const LineReplacement& result = turn.found;
 
-        std::cout << "encoding: " << coding.value_or("-") << '\n' << "count: " << result.count << '\n' << "lines: ";
+        std::cout << "encoding: " << turn.coding.value_or("-") << '\n' << "count: " << result.count << '\n' << "lines: ";
         for (std::size_t i = 0; i < result.line_number.size(); ++i) {
             std::cout << (i > 0 ? " " : "") << result.line_number[i];
         }

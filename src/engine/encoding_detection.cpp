@@ -12,16 +12,18 @@ namespace {
 
 // Detection is one pass, the check for UTF-8 and then the detector, each
 // reporting its own offsets: what is shown never falls back to where the
-// detector starts.
+// detector starts. Each report goes on to `shown`'s advance, the stop point
+// of the turn.
 class RisingProgress : public Progress {
 public:
     explicit RisingProgress(Progress& shown) : shown_(shown) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+
+private:
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         highest_ = std::max(highest_, done);
         shown_.advance(stage, highest_, total);
     }
 
-private:
     Progress& shown_;
     std::uint64_t highest_ = 0;
 };

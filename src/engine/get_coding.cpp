@@ -7,12 +7,12 @@
 #include "engine/encoding_detection.h"
 #include "engine/encoding_hint.h"
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/file_view.h"
 #include "engine/input_file.h"
 #include "engine/interrupted_rewrite.h"
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
-#include "replace_frame.h"
 #include "text_finder.h"
 
 namespace {
@@ -56,16 +56,15 @@ FileText readTextBytes(InputFile& file, bool nul_allowed, Progress& progress) {
 
 // A view's pages are read in as the check for NUL first touches them.
 void checkView(const InputFile& file, std::string_view bytes, bool nul_allowed, Progress& progress) {
-    constexpr std::size_t piece = 4 * 1024 * 1024;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
+    for (std::size_t offset = 0; offset < bytes.size(); offset += bytes_between_reports) {
         progress.advance(Progress::Stage::reading, offset, bytes.size());
-        if (!nul_allowed) refuseNul(file, bytes.substr(offset, piece), offset);
+        if (!nul_allowed) refuseNul(file, bytes.substr(offset, bytes_between_reports), offset);
     }
 }
 
 }  // namespace
 
-std::optional<std::string> ReplaceFrame::getCoding(const std::filesystem::path& fn, Progress& progress) {
+std::optional<std::string> getCoding(const std::filesystem::path& fn, Progress& progress) {
     std::optional<FileView> view;
     FileText read;
     {

@@ -3,11 +3,11 @@
 
 #include "engine/encoding_name.h"
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "engine/read_text.h"
 #include "engine/utf8_validation.h"
-#include "replace_frame.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ void refuseCharacterSetSwitch(const InputFile& file, const std::string& coding, 
 
 }  // namespace
 
-LineList ReplaceFrame::getContent(const std::filesystem::path& fn, const std::optional<std::string>& coding,
-                                  Progress& progress) {
+LineList getContent(const std::filesystem::path& fn, const std::optional<std::string>& coding, Progress& progress) {
     InputFile file(fn);
     // Taken before the first byte is read: any change after it shows.
     const FileVersion version = file.version();

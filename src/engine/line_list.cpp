@@ -8,14 +8,12 @@
 
 namespace {
 
-constexpr std::size_t piece_size = 4 * 1024 * 1024;
-
 // The LFs in `text`, a piece at a time.
 std::size_t countLineFeeds(std::string_view text, Progress& progress) {
     std::size_t count = 0;
-    for (std::size_t from = 0; from < text.size(); from += piece_size) {
+    for (std::size_t from = 0; from < text.size(); from += bytes_between_reports) {
         progress.advance(Progress::Stage::decoding, text.size(), text.size());
-        const std::string_view piece = text.substr(from, piece_size);
+        const std::string_view piece = text.substr(from, bytes_between_reports);
         for (std::size_t at = findByte(piece, '\n'); at != std::string_view::npos; at = findByte(piece, '\n', at + 1)) {
             ++count;
         }
@@ -36,11 +34,11 @@ LineList::LineList(FileText text, Progress& progress, const std::optional<FileVe
     lines_.reserve(countLineFeeds(text_, progress) + 1);
     // The mark stays in the buffer, outside every line.
     std::size_t begin = byte_order_mark_ ? byte_order_mark.size() : 0;
-    std::size_t next_report = begin + piece_size;
+    std::size_t next_report = begin + bytes_between_reports;
     while (begin < size) {
         if (begin >= next_report) {
             progress.advance(Progress::Stage::decoding, size, size);
-            next_report = begin + piece_size;
+            next_report = begin + bytes_between_reports;
         }
         const std::size_t lf = findByte({data, std::min(size, next_report)}, '\n', begin);
         const std::size_t end = lf != std::string_view::npos ? lf + 1 : std::min(size, next_report);

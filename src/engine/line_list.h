@@ -45,8 +45,7 @@ public:
 
     // Hands `write(piece, first_line)` the lines' whole text in order, in
     // pieces that are runs of consecutive lines lying side by side in storage,
-    // of at most run_piece_size bytes unless one line is longer.
-    static constexpr std::size_t run_piece_size = 4 * 1024 * 1024;
+    // of at most bytes_between_reports bytes unless one line is longer.
     template <typename Write>
     void forEachRun(Write&& write) const;
 
@@ -89,7 +88,8 @@ void LineList::forEachRun(Write&& write) const {
         } else {
             std::size_t end = lines_[index].begin + lines_[index].length;
             ++index;
-            while (index < lines_.size() && lines_[index].begin == end && end - lines_[first].begin < run_piece_size) {
+            while (index < lines_.size() && lines_[index].begin == end &&
+                   end - lines_[first].begin < bytes_between_reports) {
                 end += lines_[index].length;
                 ++index;
             }

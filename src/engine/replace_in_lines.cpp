@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "text_finder.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::size_t> linesHolding(const LineList& content, std::string_view 
     content.forEachRun([&](std::string_view run, std::size_t first_line) {
         if (searched >= next_report) {
             progress.advance(Progress::Stage::replacing, first_line, total);
-            next_report = searched + LineList::run_piece_size;
+            next_report = searched + bytes_between_reports;
         }
         searched += run.size();
         std::size_t line = first_line;
@@ -59,8 +59,8 @@ bool onlyBlanksAndLineEnd(std::string_view line) {
 
 // Progress in lines, two passes: finding the lines that hold the search text
 // (0 to the line count), then changing them (the line count to twice that).
-LineReplacement ReplaceFrame::replaceInLines(LineList& content, std::string_view search,
-                                             std::string_view replacement, Progress& progress) {
+LineReplacement replaceInLines(LineList& content, std::string_view search, std::string_view replacement,
+                               Progress& progress) {
     LineReplacement result;
     if (search.empty()) return result;
     const TextFinder finder(search);

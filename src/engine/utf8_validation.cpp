@@ -83,8 +83,6 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) noexcept {
 
 namespace {
 
-constexpr std::size_t piece_size = 4 * 1024 * 1024;
-
 // firstInvalidUtf8 of text[from...] in pieces, as an offset in `text`.
 std::optional<std::size_t> firstInvalidUtf8From(std::string_view text, std::size_t from, Progress& progress,
                                                  Progress::Stage stage) {
@@ -94,7 +92,7 @@ std::optional<std::size_t> firstInvalidUtf8From(std::string_view text, std::size
         // A piece ends before a byte that is no continuation byte: no
         // well-formed sequence crosses there, so each piece is judged as the
         // whole text would be.
-        std::size_t end = std::min(text.size(), from + piece_size);
+        std::size_t end = std::min(text.size(), from + bytes_between_reports);
         while (end < text.size() && isContinuation(bytes[end])) ++end;
         if (const auto offset = firstInvalidUtf8(text.substr(from, end - from))) return from + *offset;
         from = end;
@@ -110,9 +108,9 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text, Progress& pro
 
 bool isUtf8BeyondAscii(std::string_view text, Progress& progress, Progress::Stage stage) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t from = 0; from < text.size(); from += piece_size) {
+    for (std::size_t from = 0; from < text.size(); from += bytes_between_reports) {
         progress.advance(stage, from, text.size());
-        const std::size_t length = std::min(piece_size, text.size() - from);
+        const std::size_t length = std::min(bytes_between_reports, text.size() - from);
         const std::size_t first = from + firstNonAscii(bytes + from, length);
         if (first < from + length) return !firstInvalidUtf8From(text, first, progress, stage);
     }

@@ -2,16 +2,15 @@
 #include <string>
 
 #include "engine/encoding_name.h"
+#include "engine/file_turn.h"
 #include "engine/line_ends.h"
-#include "safe_replacement.h"
 #include "engine/text_encoder.h"
-#include "replace_frame.h"
+#include "engine/write_file.h"
+#include "safe_replacement.h"
 
-// Progress in lines handed to the encoder, whose bytes go to the file as they
-// come. A stop before the new content is in place leaves the file as it was;
-// once it is in place, the file is finished first.
-void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& content,
-                             const std::optional<std::string>& coding, Progress& progress) {
+// Progress in lines handed to the encoder, whose bytes go to the file as they come.
+void writeFile(const std::filesystem::path& fn, const LineList& content, const std::optional<std::string>& coding,
+               Progress& progress, std::optional<Progress::Finishing>& finishing) {
     SafeReplacement replacement(fn, content.versionRead());
     // "UTF-16"/"UTF-32" keep the byte order of the BOM that the file starts with.
     const std::string encoding = converterEncoding(coding, replacement.leadingBytes(4));
@@ -24,7 +23,7 @@ void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& co
         content.forEachRun([&](std::string_view run, std::size_t first_line) {
             if (written >= next_report) {
                 progress.advance(Progress::Stage::writing, first_line, content.size());
-                next_report = written + LineList::run_piece_size;
+                next_report = written + bytes_between_reports;
             }
             written += run.size();
             encoder.add(run, first_line);
@@ -32,8 +31,13 @@ void ReplaceFrame::writeFile(const std::filesystem::path& fn, const LineList& co
         encoder.finish();
         progress.advance(Progress::Stage::writing, content.size(), content.size());
     };
-    std::optional<Progress::Finishing> finishing;
     replacement.write(
         produce, [&] { progress.advance(Progress::Stage::writing, content.size(), content.size()); },
         [&] { finishing.emplace(progress); });
+}
+
+void writeFile(const std::filesystem::path& fn, const LineList& content, const std::optional<std::string>& coding,
+               Progress& progress) {
+    std::optional<Progress::Finishing> finishing;
+    writeFile(fn, content, coding, progress, finishing);
 }

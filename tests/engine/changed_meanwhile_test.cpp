@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/line_ends.h"
-#include "replace_frame.h"
 #include "test_files.h"
 #include "test_platform.h"
 
@@ -66,13 +66,13 @@ TEST_P(ChangedMeanwhile, TheFileIsLeftAsTheOtherProgramLeftItAndNothingIsMade) {
         writeBytes(dir / "a.txt", former);
         TempDir elsewhere;  // the second link, out of the folder's listing
         if (linked) fs::create_hard_link(dir / "a.txt", elsewhere / "link.txt");
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(dir / "a.txt");
-        LineList content = ReplaceFrame::getContent(dir / "a.txt", coding);
-        ASSERT_EQ(ReplaceFrame::replaceInLines(content, "fox", "FOX").count, 1u);
+        const std::optional<std::string> coding = getCoding(dir / "a.txt");
+        LineList content = getContent(dir / "a.txt", coding);
+        ASSERT_EQ(replaceInLines(content, "fox", "FOX").count, 1u);
 
         change.make(dir);
         try {
-            ReplaceFrame::writeFile(dir / "a.txt", content, coding);
+            writeFile(dir / "a.txt", content, coding);
             ADD_FAILURE() << "the write went on";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FileError::Kind::changed_by_another_program) << error.what();
@@ -102,15 +102,15 @@ TEST(ChangedMeanwhile, OfTwoRunsOnOneFileTheLaterStops) {
     TempDir dir;
     const fs::path file = dir / "a.txt";
     writeBytes(file, former);
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-    LineList first = ReplaceFrame::getContent(file, coding);
-    LineList second = ReplaceFrame::getContent(file, coding);
-    ReplaceFrame::replaceInLines(first, "fox", "FOX");
-    ReplaceFrame::replaceInLines(second, "dog", "DOG");
+    const std::optional<std::string> coding = getCoding(file);
+    LineList first = getContent(file, coding);
+    LineList second = getContent(file, coding);
+    replaceInLines(first, "fox", "FOX");
+    replaceInLines(second, "dog", "DOG");
 
-    ReplaceFrame::writeFile(file, first, coding);
+    writeFile(file, first, coding);
     try {
-        ReplaceFrame::writeFile(file, second, coding);
+        writeFile(file, second, coding);
         ADD_FAILURE() << "the second write went on";
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FileError::Kind::changed_by_another_program) << error.what();

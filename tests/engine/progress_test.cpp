@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/converter.h"
+#include "engine/file_turn.h"
 #include "engine/line_ends.h"
 #include "engine/utf8_validation.h"
-#include "replace_frame.h"
 #include "test_files.h"
 
 namespace {
@@ -25,7 +25,7 @@ struct Report {
 class RecordedProgress : public Progress {
 public:
     std::vector<Report> reports;
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         reports.push_back({stage, done, total});
     }
 };
@@ -97,12 +97,12 @@ TEST(Progress, EachStageReportsRisingValuesOverAFileOfManyPieces) {
         writeBytes(dir / "f.txt", encode(c.text));
 
         RecordedProgress progress;
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(dir / "f.txt", progress);
+        const std::optional<std::string> coding = getCoding(dir / "f.txt", progress);
         EXPECT_EQ(coding, c.coding);
-        LineList content = ReplaceFrame::getContent(dir / "f.txt", coding, progress);
-        const LineReplacement found = ReplaceFrame::replaceInLines(content, "\x1A", "", progress);
+        LineList content = getContent(dir / "f.txt", coding, progress);
+        const LineReplacement found = replaceInLines(content, "\x1A", "", progress);
         EXPECT_EQ(found.count, 20'000u);
-        ReplaceFrame::writeFile(dir / "f.txt", content, coding, progress);
+        writeFile(dir / "f.txt", content, coding, progress);
         // Not EXPECT_EQ: gtest's diff of two 12 MB texts would take minutes.
         const std::string written = readBytes(dir / "f.txt");
         const std::string expected = encode(asRewritten(c.text));
@@ -137,10 +137,11 @@ TEST(Progress, EachStageReportsRisingValuesOverAFileOfManyPieces) {
 // stop passes out of getCoding as it comes.
 TEST(Progress, DetectionCanStopBetweenItsPieces) {
     class StopWithinDetecting : public Progress {
-    public:
-        void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
-            if (stage == Stage::detecting && done > 0 && done < total) throw RunStopped();
+        void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
+            within_ = stage == Stage::detecting && done > 0 && done < total;
         }
+        bool stopRequested() override { return within_; }
+        bool within_ = false;
     };
     // Single-byte Cyrillic, which the check for UTF-8 turns down at its first letter.
     std::string text;
@@ -148,14 +149,15 @@ TEST(Progress, DetectionCanStopBetweenItsPieces) {
     TempDir dir;
     writeBytes(dir / "f.txt", text);
     StopWithinDetecting progress;
-    EXPECT_THROW(ReplaceFrame::getCoding(dir / "f.txt", progress), RunStopped);
+    EXPECT_THROW(getCoding(dir / "f.txt", progress), RunStopped);
+    EXPECT_TRUE(progress.stopped());
 }
 
 // The pieces are cut where no character, line end or line crosses them, so
 // the work comes out as if done in one piece: a character, a CR LF pair and a
 // line each put across the first cut at every offset.
 TEST(Progress, PiecesCutNothingInTwo) {
-    constexpr std::size_t piece = 4 * 1024 * 1024;
+    constexpr std::size_t piece = bytes_between_reports;
     for (std::size_t shift = 0; shift < 4; ++shift) {
         SCOPED_TRACE(shift);
         std::string text(piece - 2 + shift, 'a');

@@ -11,9 +11,9 @@
 #include "engine/converter.h"
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
-#include "replace_frame.h"
 #include "engine/encoding_hint.h"
 #include "test_files.h"
 
@@ -73,9 +73,9 @@ TEST(ReadFixtures, DetectorNamesEachFixtureAndItsTextDecodes) {
             continue;
         }
         const std::filesystem::path file = data_folder / fixture.file;
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        const std::optional<std::string> coding = getCoding(file);
         ASSERT_EQ(coding, std::optional<std::string>(fixture.detected));
-        const LineList lines = ReplaceFrame::getContent(file, coding);
+        const LineList lines = getContent(file, coding);
         EXPECT_EQ(lines.joined(), fixture.text);
         EXPECT_EQ(lines.hasByteOrderMark(), fixture.byte_order_mark);
         EXPECT_EQ(lines.size(), static_cast<std::size_t>(std::count(fixture.text.begin(), fixture.text.end(), '\n')));
@@ -116,7 +116,7 @@ TEST(ReadDetection, WellFormedUtf8IsUtf8WhateverTheDetectorGuesses) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bytes + "uchardet alone: " + test.uchardet_alone);
         writeBytes(file, test.bytes);
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        const std::optional<std::string> coding = getCoding(file);
         // Text that is not UTF-8 keeps the detector's name, or takes the one
         // that the system hints at (Big5 reads "Café \xC0\xAF" as well).
         const std::optional<std::string> named =
@@ -124,11 +124,11 @@ TEST(ReadDetection, WellFormedUtf8IsUtf8WhateverTheDetectorGuesses) {
         EXPECT_EQ(coding, named);
         if (test.word.empty()) continue;
 
-        LineList content = ReplaceFrame::getContent(file, coding);
-        const LineReplacement result = ReplaceFrame::replaceInLines(content, test.word, test.replacement);
+        LineList content = getContent(file, coding);
+        const LineReplacement result = replaceInLines(content, test.word, test.replacement);
         EXPECT_EQ(result.count, 1u);
         if (result.count == 0) continue;
-        ReplaceFrame::writeFile(file, content, coding);
+        writeFile(file, content, coding);
         std::string expected = test.bytes;
         expected.replace(expected.find(test.word), test.word.size(), test.replacement);
         EXPECT_EQ(readBytes(file), withLineEnds(expected, 1, false, platformLineEnd()));
@@ -162,7 +162,7 @@ TEST(ReadDetection, TextAfterPiecesOfAsciiIsNamed) {
             std::string bytes(ascii, 'a');
             bytes.back() = '\n';
             writeBytes(file, bytes + text);
-            EXPECT_EQ(ReplaceFrame::getCoding(file), std::optional<std::string>(name));
+            EXPECT_EQ(getCoding(file), std::optional<std::string>(name));
         }
     }
 }
@@ -196,9 +196,9 @@ TEST(ReadDetection, OtherScriptsOverManyPiecesAreNamedAndDecode) {
         std::string text;
         while (text.size() < 20 * CharsetDetector::piece_size) text += c.paragraph;
         writeBytes(file, encoded(text, c.encoding));
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
+        const std::optional<std::string> coding = getCoding(file);
         ASSERT_EQ(coding, std::optional<std::string>(c.encoding));
-        EXPECT_TRUE(ReplaceFrame::getContent(file, coding).joined() == text);
+        EXPECT_TRUE(getContent(file, coding).joined() == text);
     }
     if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
 }
@@ -246,7 +246,7 @@ TEST(ReadLines, EveryLineEndBecomesOneLf) {
         }
         const std::filesystem::path file = folder / "lines.txt";
         writeBytes(file, test.bytes);
-        EXPECT_EQ(elements(ReplaceFrame::getContent(file, std::string(test.coding))), test.lines);
+        EXPECT_EQ(elements(getContent(file, std::string(test.coding))), test.lines);
     }
     if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
 }
@@ -255,15 +255,15 @@ TEST(ReadLines, EveryLineEndBecomesOneLf) {
 TEST(ReadGb18030, FixtureAndFourByteCharacterAcrossThePieceBoundary) {
     if (!encodingAvailable("GB18030")) GTEST_SKIP() << "GB18030 is not converted on this system";
     const std::filesystem::path fixture = data_folder / "gb18030-four-byte.txt";
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(fixture);
+    const std::optional<std::string> coding = getCoding(fixture);
     ASSERT_EQ(coding, std::optional<std::string>("GB18030"));
-    EXPECT_EQ(ReplaceFrame::getContent(fixture, coding).joined(),
+    EXPECT_EQ(getContent(fixture, coding).joined(),
               "今天的天气很好，我们一起去公园散步吧。\n吉野家的“𠮷”字写法和一般的“吉”不一样。\n");
 
     TempDir folder;
     const std::filesystem::path file = folder / "lines.txt";
     writeBytes(file, piece_of_a.substr(2) + "\x95\x34\xB2\x35\r\n");
-    EXPECT_EQ(elements(ReplaceFrame::getContent(file, std::string("GB18030"))),
+    EXPECT_EQ(elements(getContent(file, std::string("GB18030"))),
               std::vector<std::string>{piece_of_a.substr(2) + "𠮷\n"});
 }
 
@@ -281,7 +281,7 @@ TEST(ReadLines, LongLegacyFileDecodesWholeAcrossManyPieces) {
     }
     TempDir folder;
     writeBytes(folder / "big5.txt", bytes);
-    EXPECT_EQ(ReplaceFrame::getContent(folder / "big5.txt", "BIG5").joined(), text);
+    EXPECT_EQ(getContent(folder / "big5.txt", "BIG5").joined(), text);
 }
 
 TEST(ReadLines, LargeLegacyFileDecodesByTableAcrossPieces) {
@@ -294,7 +294,7 @@ TEST(ReadLines, LargeLegacyFileDecodesByTableAcrossPieces) {
     }
     TempDir folder;
     writeBytes(folder / "big5.txt", bytes);
-    const std::string decoded = ReplaceFrame::getContent(folder / "big5.txt", "BIG5").joined();
+    const std::string decoded = getContent(folder / "big5.txt", "BIG5").joined();
     // Not EXPECT_EQ: a diff of two texts this long would take all memory.
     EXPECT_TRUE(decoded == text) << "sizes " << decoded.size() << " and " << text.size() << ", first difference at "
                                  << std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first -
@@ -334,7 +334,7 @@ TEST(ReadLines, LettersAndTheirMarksDecodeByteByByte) {
                 text += line.text + "\n";
             }
             writeBytes(file, bytes + line.bytes);
-            const std::string decoded = ReplaceFrame::getContent(file, line.encoding).joined();
+            const std::string decoded = getContent(file, line.encoding).joined();
             // Not EXPECT_EQ: a diff of two texts this long would take all memory.
             EXPECT_TRUE(decoded == text + line.text) << "sizes " << decoded.size() << " and " << text.size();
         }
@@ -402,9 +402,9 @@ TEST(ReadFailures, EachFailsWithItsCauseAndLeavesTheFileAsItWas) {
         writeBytes(file, test.bytes);
         try {
             if (test.coding) {
-                ReplaceFrame::getContent(file, test.coding);
+                getContent(file, test.coding);
             } else {
-                ReplaceFrame::getCoding(file);
+                getCoding(file);
             }
             ADD_FAILURE() << "no failure";
         } catch (const FileError& error) {
@@ -424,7 +424,7 @@ TEST(ReadFailures, TheErrorNamesTheOffsetAndTheEncoding) {
     TempDir folder;
     writeBytes(folder / "big5.txt", "ab\xFF\xFF");
     try {
-        ReplaceFrame::getContent(folder / "big5.txt", "BIG5");
+        getContent(folder / "big5.txt", "BIG5");
         FAIL() << "no failure";
     } catch (const FileError& error) {
         const std::string message = error.what();
@@ -443,7 +443,7 @@ TEST(ReadFailures, HugeBinaryFileIsRefusedAtItsFirstPiece) {
     std::filesystem::resize_file(file, std::uint64_t{1} << 40, error);
     if (error) GTEST_SKIP() << "no sparse file of 1 TiB here: " << error.message();
     try {
-        ReplaceFrame::getCoding(file);
+        getCoding(file);
         FAIL() << "no failure";
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), Kind::binary_file) << error.what();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(ReplaceInLines, ReplacesCountsNumbersAndDropsAsTheTableSays) {
         std::vector<const char*> storage;
         for (std::size_t i = 0; i < lines.size(); ++i) storage.push_back(lines[i].data());
 
-        const LineReplacement result = ReplaceFrame::replaceInLines(lines, test.search, test.replacement);
+        const LineReplacement result = replaceInLines(lines, test.search, test.replacement);
 
         EXPECT_EQ(elements(lines), test.expected);
         EXPECT_EQ(result.count, test.count);
@@ -112,8 +112,8 @@ TEST(ReplaceInLines, SecondReplacementSeesTheFirstOnesLines) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         LineList lines(text);
-        ReplaceFrame::replaceInLines(lines, test.first_search, test.first_replacement);
-        const LineReplacement result = ReplaceFrame::replaceInLines(lines, test.search, test.replacement);
+        replaceInLines(lines, test.first_search, test.first_replacement);
+        const LineReplacement result = replaceInLines(lines, test.search, test.replacement);
         EXPECT_EQ(elements(lines), test.expected);
         EXPECT_EQ(result.line_number, test.line_number);
     }
@@ -124,7 +124,7 @@ TEST(ReplaceInLines, LongSearchTextOnALongLineOfNearMissesStaysLinear) {
     LineList lines(std::string(10'000'000, 'a') + "\n");
     const std::string search = std::string(1'000, 'a') + "b";
     const auto start = std::chrono::steady_clock::now();
-    const LineReplacement result = ReplaceFrame::replaceInLines(lines, search, "");
+    const LineReplacement result = replaceInLines(lines, search, "");
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.count, 0u);
     EXPECT_LT(elapsed, std::chrono::seconds(3));

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/file_turn.h"
 #include "engine/line_ends.h"
 #include "engine/utf8_validation.h"
-#include "replace_frame.h"
 #include "test_files.h"
 
 namespace {
@@ -98,11 +98,7 @@ TEST_P(RoundTrip, EachEncodingComesBackWithOnlyTheReplacementChanged) {
     const std::string before = readBytes(data_folder / test.file);
     writeBytes(file, before);
 
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-    LineList content = ReplaceFrame::getContent(file, coding);
-    const LineReplacement result = ReplaceFrame::replaceInLines(content, test.search, test.replacement);
-    ASSERT_EQ(result.count, 1u);
-    ReplaceFrame::writeFile(file, content, coding);
+    ASSERT_EQ(replaceInFile(file, test.search, test.replacement).found.count, 1u);
 
     // Every line end is the system's own afterwards.
     const std::string expected = replacedBytes(before, test.search_bytes, test.replacement_bytes);
@@ -148,9 +144,9 @@ TEST(RoundTrip, LettersAndTheirMarksAreSearchedAsTheFileHoldsThem) {
             continue;
         }
         writeBytes(file, test.before);
-        LineList content = ReplaceFrame::getContent(file, std::string(test.encoding));
-        EXPECT_EQ(ReplaceFrame::replaceInLines(content, test.search, test.replacement).count, test.count);
-        ReplaceFrame::writeFile(file, content, std::string(test.encoding));
+        LineList content = getContent(file, std::string(test.encoding));
+        EXPECT_EQ(replaceInLines(content, test.search, test.replacement).count, test.count);
+        writeFile(file, content, std::string(test.encoding));
         EXPECT_EQ(readBytes(file), withLineEnds(test.after, 1, false, platformLineEnd()));
     }
     if (!not_here.empty()) GTEST_SKIP() << "not converted on this system:" << not_here;
@@ -190,12 +186,9 @@ TEST(RoundTrip, ByteOrderMarkStaysOutsideTheFirstLine) {
             const auto encoded = [&](const std::string& text) { return unicodeBytes(text, form.unit, form.big_endian); };
             writeBytes(file, form.mark + encoded("abc\ndef\n"));
 
-            const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-            LineList content = ReplaceFrame::getContent(file, coding);
-            const LineReplacement result = ReplaceFrame::replaceInLines(content, test.search, test.replacement);
+            const LineReplacement result = replaceInFile(file, test.search, test.replacement).found;
             const bool found = test.after != "abc\ndef\n";
             EXPECT_EQ(result.line_number, found ? std::vector<std::string>{"1"} : std::vector<std::string>{});
-            if (found) ReplaceFrame::writeFile(file, content, coding);
 
             // A file written anew has the system's line ends.
             const std::string after = found ? withLineEnds(encoded(test.after), form.unit, form.big_endian, platformLineEnd())

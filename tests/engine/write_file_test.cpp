@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/line_ends.h"
-#include "replace_frame.h"
 #include "test_files.h"
 #include "test_platform.h"
 
@@ -72,7 +72,7 @@ TEST_P(WriteFileTable, WritesExactlyTheseBytes) {
     const fs::path file = dir / "target.txt";
     writeBytes(file, c.before);
 
-    ReplaceFrame::writeFile(file, linesOf(c.text, c.changed), c.coding);
+    writeFile(file, linesOf(c.text, c.changed), c.coding);
 
     EXPECT_EQ(readBytes(file), inPlatformLineEnds(c.expected));
     EXPECT_EQ(listFolder(dir.path()), "target.txt\n");
@@ -123,7 +123,7 @@ TEST_P(WriteFileFailure, LeavesTheFileAsItWas) {
         const std::string listing = listFolder(dir.path());
 
         try {
-            ReplaceFrame::writeFile(file, linesOf(c.text, c.changed), c.coding);
+            writeFile(file, linesOf(c.text, c.changed), c.coding);
             ADD_FAILURE() << "the write succeeded";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), c.kind) << error.what();

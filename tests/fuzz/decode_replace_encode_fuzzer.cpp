@@ -19,7 +19,7 @@
 
 #include "engine/encoding_name.h"
 #include "engine/file_error.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 
 namespace {
 
@@ -333,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (choice < std::size(encodings)) {
             coding = encodings[choice];
         } else if (choice == std::size(encodings)) {
-            coding = ReplaceFrame::getCoding(workspace.file());
+            coding = getCoding(workspace.file());
         }  // else: absent, the locale's encoding
     } catch (const FileError&) {
         return 0;
@@ -350,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (marked) expected->erase(0, mark.size());
     LineList lines;
     try {
-        lines = ReplaceFrame::getContent(workspace.file(), coding);
+        lines = getContent(workspace.file(), coding);
     } catch (const FileError& error) {
         check(!expected, "getContent failed where a whole decode succeeds", error.what());
         return 0;
@@ -364,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (search.empty()) return 0;
 
     const std::vector<std::string> before = elements(lines);
-    const LineReplacement result = ReplaceFrame::replaceInLines(lines, search, replacement);
+    const LineReplacement result = replaceInLines(lines, search, replacement);
     checkReplacement(before, lines, result, search, replacement);
     if (result.count == 0) return 0;
     // The detector names a file UTF-16 or UTF-32 only when it starts with a
@@ -379,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string new_text = (marked ? std::string(mark) : std::string()) + lines.joined();
     const std::optional<std::string> expected_bytes = naiveEncode(new_text, encoding);
     try {
-        ReplaceFrame::writeFile(workspace.file(), lines, coding);
+        writeFile(workspace.file(), lines, coding);
     } catch (const FileError& error) {
         check(error.kind() == FileError::Kind::unencodable_character, "writeFile failed", error.what());
         check(!expected_bytes || tagCharacters(new_text) > 0, "writeFile refused what a whole encode takes",
@@ -414,7 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (written.front().empty()) written.erase(written.begin());
     }
     try {
-        const LineList read_lines = ReplaceFrame::getContent(workspace.file(), coding);
+        const LineList read_lines = getContent(workspace.file(), coding);
         check(read_lines.hasByteOrderMark() == marked_now, "the byte-order mark reads back differently", encoding);
         const std::vector<std::string> read_back = elements(read_lines);
         if (read_back != written) {

@@ -13,8 +13,7 @@
 
 #include "child_process.h"
 #include "engine/file_error.h"
-#include "engine/progress.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 
 namespace {
@@ -24,7 +23,7 @@ namespace fs = std::filesystem;
 // Several pieces of text, so that the writing stage reports from within.
 std::string largeText() {
     std::string text;
-    while (text.size() < 3 * LineList::run_piece_size) text += "the quick brown fox jumps over the lazy dog\n";
+    while (text.size() < 3 * bytes_between_reports) text += "the quick brown fox jumps over the lazy dog\n";
     return text;
 }
 
@@ -33,11 +32,12 @@ std::string largeText() {
 class WritingStage : public Progress {
 public:
     WritingStage(int pass, std::function<void()> act) : pass_(pass), act_(std::move(act)) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing || done >= total) return;
         if (done == 0) ++passes_;
         if (done > 0 && passes_ == pass_ && act_) std::exchange(act_, nullptr)();
     }
+    bool acted() const { return !act_; }
 
 private:
     int pass_;
@@ -46,12 +46,7 @@ private:
 };
 
 // One file's turn, as the run takes it.
-void replaceIn(const fs::path& file, Progress& progress) {
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file, progress);
-    LineList content = ReplaceFrame::getContent(file, coding, progress);
-    ReplaceFrame::replaceInLines(content, "fox", "FOX", progress);
-    ReplaceFrame::writeFile(file, content, coding, progress);
-}
+void replaceIn(const fs::path& file, Progress& progress) { replaceInFile(file, "fox", "FOX", progress); }
 
 std::string replaced(std::string text) {
     for (std::size_t at = text.find("fox"); at != std::string::npos; at = text.find("fox", at)) {
@@ -191,6 +186,48 @@ TEST(Leftovers, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
     EXPECT_EQ(left->file.parent_path(), dir.path());
     EXPECT_TRUE(left->file.filename().string().starts_with(".a.txt.backup-"));
     EXPECT_EQ(readBytes(file), replaced(former));
+    EXPECT_EQ(readBytes(left->file), former);
+    EXPECT_EQ(listFolder(dir.path()), left->file.filename().string() + "\na.txt\n");
+}
+
+// A stop asked during a rewrite in place, in a folder that lets nothing be
+// removed by then: the former content goes back, and the stop comes out as a
+// failure that names the backup left beside the file, with its size.
+TEST(Leftovers, AStopThatCannotRemoveTheBackupNamesIt) {
+    class StopOnceActed : public WritingStage {
+    public:
+        using WritingStage::WritingStage;
+
+    private:
+        bool stopRequested() override { return acted(); }
+    };
+    TempDir dir;
+    TempDir elsewhere;
+    const fs::path file = dir / "a.txt";
+    const std::string former = largeText();
+    writeBytes(file, former);
+    fs::create_hard_link(file, elsewhere / "link.txt");
+    ImmutableFolder folder(dir.path());
+    bool immutable = false;
+    StopOnceActed stop(2, [&] { immutable = folder.set(); });
+
+    std::optional<FileError> failure;
+    try {
+        replaceIn(file, stop);
+    } catch (const FileError& error) {
+        failure = error;
+    }
+    if (!immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(stop.stopped());
+    EXPECT_EQ(failure->kind(), FileError::Kind::cannot_write) << failure->what();
+    EXPECT_TRUE(failure->details().kept_backup.empty());
+    const auto& left = failure->details().left_behind;
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->holds, FileError::LeftBehind::Holding::former_content);
+    EXPECT_EQ(left->size, former.size());
+    EXPECT_TRUE(left->file.filename().string().starts_with(".a.txt.backup-"));
+    EXPECT_EQ(readBytes(file), former);
     EXPECT_EQ(readBytes(left->file), former);
     EXPECT_EQ(listFolder(dir.path()), left->file.filename().string() + "\na.txt\n");
 }

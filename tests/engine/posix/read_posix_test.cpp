@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 
 namespace {
@@ -65,9 +65,9 @@ TEST(ReadFailures, WhatIsNoRegularReadableFileCannotBeOpened) {
         for (const bool detecting : {true, false}) {
             try {
                 if (detecting) {
-                    ReplaceFrame::getCoding(test.file);
+                    getCoding(test.file);
                 } else {
-                    ReplaceFrame::getContent(test.file, "UTF-8");
+                    getContent(test.file, "UTF-8");
                 }
                 ADD_FAILURE() << "no failure";
             } catch (const FileError& error) {
@@ -89,7 +89,7 @@ TEST(ReadFailures, UnreadableFileCannotBeOpened) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_write);
     const bool refused = passesUnprivileged([&] {
         try {
-            ReplaceFrame::getCoding(file);
+            getCoding(file);
         } catch (const FileError& error) {
             return error.kind() == Kind::cannot_open && error.details().cause == "Permission denied";
         }
@@ -104,12 +104,12 @@ TEST(ReadDefaults, AbsentEncodingNameReadsInTheLocaleEncoding) {
     writeBytes(file, "許功\n");
     {
         const CharacterLocale utf8("C.UTF-8");
-        EXPECT_EQ(ReplaceFrame::getContent(file, std::nullopt).joined(), "許功\n");
+        EXPECT_EQ(getContent(file, std::nullopt).joined(), "許功\n");
     }
     {
         const CharacterLocale ascii("C");
         try {
-            ReplaceFrame::getContent(file, std::nullopt);
+            getContent(file, std::nullopt);
             FAIL() << "no failure";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), Kind::invalid_bytes);

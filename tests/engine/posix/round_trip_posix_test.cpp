@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/decode_table.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 
 namespace {
@@ -84,9 +84,9 @@ TEST(RoundTrip, LargeFilesComeBackWithOnlyTheReplacementChanged) {
         ASSERT_GE(before.size(), table_worthwhile_bytes);
         writeBytes(file, before);
 
-        LineList content = ReplaceFrame::getContent(file, std::string(test.encoding));
-        ASSERT_EQ(ReplaceFrame::replaceInLines(content, "last", "final").count, 1u);
-        ReplaceFrame::writeFile(file, content, std::string(test.encoding));
+        LineList content = getContent(file, std::string(test.encoding));
+        ASSERT_EQ(replaceInLines(content, "last", "final").count, 1u);
+        writeFile(file, content, std::string(test.encoding));
 
         const std::string after = readBytes(file);
         const std::string expected = encoded(test.encoding, text + "the final line\n");

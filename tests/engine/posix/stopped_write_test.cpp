@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/progress.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
+#include "engine/line_ends.h"
 #include "test_files.h"
 #include "test_platform.h"
 
@@ -21,19 +21,19 @@ std::string largeText() {
     return text;
 }
 
-// Asks to stop at every report of the writing stage from `after` reports on,
-// as a stop button pressed once would; counts the reports at which it could not.
+// Asks to stop from the `after`-th report of the writing stage on, as a stop
+// button pressed once would; counts the reports it was asked at.
 class StopAsked : public Progress {
 public:
     explicit StopAsked(int after) : after_(after) {}
-    void advance(Stage stage, std::uint64_t, std::uint64_t) override {
-        if (stage != Stage::writing || ++reports_ < after_) return;
-        if (mayStop()) throw RunStopped();
-        ++refused;
-    }
-    int refused = 0;
+    int asked = 0;
 
 private:
+    void report(Stage stage, std::uint64_t, std::uint64_t) override {
+        if (stage == Stage::writing && ++reports_ >= after_) ++asked;
+    }
+    bool stopRequested() override { return asked > 0; }
+
     int after_;
     int reports_ = 0;
 };
@@ -46,16 +46,19 @@ std::vector<bool> ways() {
     return ways;
 }
 
-// A stop asked at any report of the writing stage: before the new content is
-// in place it leaves the file as it was, with nothing beside it; after that
-// the file is finished first (the pieces that follow still report, but none
-// of them stops), and it holds the new content, with nothing beside it.
+// A stop asked at any report of the writing stage of a file's turn: before
+// the new content is in place it leaves the file as it was, with nothing
+// beside it; after that the file is finished first (the pieces that follow,
+// the text freed in steps among them, still report, but none of them stops),
+// and it holds the new content, with nothing beside it.
 TEST(StoppedWrite, TheFileIsWhollyOldOrWhollyNewAndNothingIsLeft) {
     const std::string former = largeText();
     std::string expected = former;
     for (std::size_t at = expected.find("fox"); at != std::string::npos; at = expected.find("fox", at)) {
         expected.replace(at, 3, "FOX");
     }
+    // Written anew, with the platform's line ends.
+    expected = withLineEnds(expected, 1, false, platformLineEnd());
     for (const bool linked : ways()) {
         // Every other report, which still meets each kind of piece.
         for (int after = 1;; after += 2) {
@@ -66,18 +69,18 @@ TEST(StoppedWrite, TheFileIsWhollyOldOrWhollyNewAndNothingIsLeft) {
             const fs::path file = dir / "a.txt";
             writeBytes(file, former);
             if (linked) fs::create_hard_link(file, elsewhere / "link.txt");
-            LineList content = ReplaceFrame::getContent(file, "UTF-8");
-            ReplaceFrame::replaceInLines(content, "fox", "FOX");
             StopAsked stop(after);
             try {
-                ReplaceFrame::writeFile(file, content, "UTF-8", stop);
+                replaceInFile(file, "fox", "FOX", stop);
             } catch (const RunStopped&) {
+                EXPECT_TRUE(stop.stopped());
                 EXPECT_EQ(readBytes(file) == former, true);
                 EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
                 continue;
             }
             EXPECT_GT(after, 1);
-            EXPECT_GT(stop.refused, 0);
+            EXPECT_FALSE(stop.stopped());
+            EXPECT_GT(stop.asked, 0);
             EXPECT_EQ(readBytes(file) == expected, true);
             EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
             break;

@@ -12,9 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
-#include "engine/progress.h"
 #include "engine/file_error.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 
 namespace {
@@ -32,7 +31,7 @@ enum : int { failed_as_expected = 0, wrote = 1, other_failure = 2, no_privileges
 
 int expectWriteFailure(const fs::path& file, const LineList& lines, const std::string& cause_part) {
     try {
-        ReplaceFrame::writeFile(file, lines, "UTF-8");
+        writeFile(file, lines, "UTF-8");
         return wrote;
     } catch (const FileError& error) {
         const bool expected = error.kind() == FileError::Kind::cannot_write &&
@@ -54,7 +53,7 @@ TEST(WriteFileAttributes, PermissionBitsOwnerAndGroupAreKept) {
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
         const struct stat before = statusOf(file);
 
-        ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+        writeFile(file, linesOf("new\n"), "UTF-8");
 
         const struct stat after = statusOf(file);
         EXPECT_EQ(readBytes(file), "new\n");
@@ -77,9 +76,9 @@ TEST(WriteFileLinks, SymbolicLinksStayLinksAndTheirTargetChanges) {
     const fs::path working = fs::current_path();
     fs::current_path(dir.path());
     try {
-        ReplaceFrame::writeFile("two", linesOf("new\n"), "UTF-8");
+        writeFile("two", linesOf("new\n"), "UTF-8");
         // A file that is gone is not made anew, not even through a link.
-        EXPECT_THROW(ReplaceFrame::writeFile("dangling", linesOf("made\n"), "UTF-8"), FileError);
+        EXPECT_THROW(writeFile("dangling", linesOf("made\n"), "UTF-8"), FileError);
     } catch (...) {
         fs::current_path(working);
         throw;
@@ -102,7 +101,7 @@ TEST(WriteFileLinks, HardLinksStayLinked) {
     fs::create_hard_link(file, dir / "b.txt");
     const ino_t inode = statusOf(file).st_ino;
 
-    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+    writeFile(file, linesOf("new\n"), "UTF-8");
 
     EXPECT_EQ(statusOf(file).st_ino, inode);
     EXPECT_EQ(fs::hard_link_count(file), 2u);
@@ -169,7 +168,7 @@ TEST(WriteFileFailures, FailureMidwayKeepsTheFormerContent) {
 class FinalStageProgress : public Progress {
 public:
     FinalStageProgress(fs::path file, std::string listing) : file_(std::move(file)), listing_(std::move(listing)) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing || done != total) return;
         ++reports;
         if (fs::file_size(file_) == new_size && listFolder(file_.parent_path()) == listing_) ++with_new_content;
@@ -195,7 +194,7 @@ TEST(WriteFileRelease, FormerContentIsFreedInStepsOnceTheNewIsInPlace) {
         writeBytes(file, former);
         FinalStageProgress progress(file, listFolder(dir.path()));
 
-        ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8", progress);
+        writeFile(file, linesOf("new\n"), "UTF-8", progress);
 
         EXPECT_EQ(readBytes(file), "new\n");
         EXPECT_GE(progress.with_new_content, 3);
@@ -212,7 +211,7 @@ TEST(WriteFileRelease, FormerContentHeldOpenElsewhereStaysWhole) {
     const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(reader, 0);
 
-    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+    writeFile(file, linesOf("new\n"), "UTF-8");
 
     struct stat status {};
     EXPECT_EQ(::fstat(reader, &status), 0);

@@ -17,8 +17,8 @@
 #include "engine/converter.h"
 #include "engine/encoding_name.h"
 #include "engine/file_error.h"
+#include "engine/file_turn.h"
 #include "engine/utf8_validation.h"
-#include "replace_frame.h"
 #include "engine/stateful_text.h"
 #include "safe_replacement.h"
 #include "stateful_page_texts.h"
@@ -31,11 +31,7 @@ using namespace std::string_literals;
 
 // One file's turn of a run, as the window does it.
 LineReplacement replaceIn(const fs::path& file, const std::string& search, const std::string& replacement) {
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-    LineList content = ReplaceFrame::getContent(file, coding);
-    const LineReplacement result = ReplaceFrame::replaceInLines(content, search, replacement);
-    if (result.count > 0) ReplaceFrame::writeFile(file, content, coding);
-    return result;
+    return replaceInFile(file, search, replacement).found;
 }
 
 // `link` -> `target` (relative to the link's folder), or false where this
@@ -50,7 +46,7 @@ bool makeSymbolicLink(const fs::path& target, const fs::path& link, bool folder)
 FileError::Kind writeFailureKind(const fs::path& file, const std::optional<std::string>& coding, std::string text,
                                  std::string* message = nullptr) {
     try {
-        ReplaceFrame::writeFile(file, LineList(std::move(text)), coding);
+        writeFile(file, LineList(std::move(text)), coding);
     } catch (const FileError& error) {
         if (message) *message = error.what();
         return error.kind();
@@ -87,10 +83,10 @@ TEST(WindowsDefaults, AbsentEncodingNameIsTheAnsiCodePage) {
     TempDir dir;
     const fs::path file = dir / "big5.txt";
     writeBytes(file, "\xA4\xA4\xA4\xE5\n");  // 中文
-    LineList content = ReplaceFrame::getContent(file, std::nullopt);
+    LineList content = getContent(file, std::nullopt);
     EXPECT_EQ(std::string(content[0]), "中文\n");
-    ReplaceFrame::replaceInLines(content, "文", "國");
-    ReplaceFrame::writeFile(file, content, std::nullopt);
+    replaceInLines(content, "文", "國");
+    writeFile(file, content, std::nullopt);
     EXPECT_EQ(readBytes(file), "\xA4\xA4\xB0\xEA\r\n");
 }
 
@@ -111,7 +107,7 @@ TEST(WindowsFailures, FileHeldOpenWithoutSharingKeepsItsContent) {
     TempDir dir;
     const fs::path file = dir / "held.txt";
     writeBytes(file, "former\n");
-    const LineList content = ReplaceFrame::getContent(file, "UTF-8");
+    const LineList content = getContent(file, "UTF-8");
     {
         const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -197,9 +193,9 @@ TEST(WindowsNames, ChineseFileInAChineseFolder) {
     fs::current_path(dir.path());
     try {
         const fs::path relative = fs::path(u8"資料") / fs::path(u8"會議紀錄.txt");
-        LineList content = ReplaceFrame::getContent(relative, "BIG5");
-        EXPECT_EQ(ReplaceFrame::replaceInLines(content, "會議室", "教室").count, 1u);
-        ReplaceFrame::writeFile(relative, content, "BIG5");
+        LineList content = getContent(relative, "BIG5");
+        EXPECT_EQ(replaceInLines(content, "會議室", "教室").count, 1u);
+        writeFile(relative, content, "BIG5");
     } catch (...) {
         fs::current_path(working);
         throw;
@@ -210,7 +206,7 @@ TEST(WindowsNames, ChineseFileInAChineseFolder) {
 
     // Messages name such files in UTF-8.
     try {
-        ReplaceFrame::getCoding(folder / fs::path(u8"缺少.txt"));
+        getCoding(folder / fs::path(u8"缺少.txt"));
         ADD_FAILURE() << "a missing file was read";
     } catch (const FileError& error) {
         EXPECT_NE(std::string(error.what()).find("資料"), std::string::npos) << error.what();
@@ -279,7 +275,7 @@ TEST(WindowsNames, TheFileKeepsTheNameItsFolderHolds) {
 TEST(WindowsLinks, EveryHardLinkSeesTheNewContent) {
     TempDir dir;
     const fs::path file = formerFile(dir, true);
-    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+    writeFile(file, linesOf("new\n"), "UTF-8");
     EXPECT_EQ(readBytes(file), "new\r\n");
     EXPECT_EQ(readBytes(dir / "other.txt"), "new\r\n");
     EXPECT_EQ(listFolder(dir.path()), "other.txt\ntarget.txt\n");
@@ -376,7 +372,7 @@ TEST(WindowsCodePages, InvalidBytesAndLackingCharactersFail) {
         SCOPED_TRACE(c.encoding);
         writeBytes(file, c.bytes);
         try {
-            ReplaceFrame::getContent(file, c.encoding);
+            getContent(file, c.encoding);
             ADD_FAILURE() << "decoded";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FileError::Kind::invalid_bytes);
@@ -441,7 +437,7 @@ TEST(WindowsCodePages, EncodingsWithoutAPageFailAsUnknown) {
         SCOPED_TRACE(encoding);
         writeBytes(file, "former\n");
         try {
-            ReplaceFrame::getContent(file, encoding);
+            getContent(file, encoding);
             ADD_FAILURE() << "read";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FileError::Kind::unknown_encoding);
@@ -469,9 +465,9 @@ TEST_P(WindowsOptionalPages, ReadAndWriteBack) {
     TempDir dir;
     const fs::path file = dir / "text.txt";
     writeBytes(file, c.bytes);
-    const LineList content = ReplaceFrame::getContent(file, c.encoding);
+    const LineList content = getContent(file, c.encoding);
     EXPECT_EQ(std::string(content[0]), c.text);
-    ReplaceFrame::writeFile(file, content, c.encoding);
+    writeFile(file, content, c.encoding);
     EXPECT_EQ(readBytes(file), withLineEnds(c.bytes, 1, false, "\r\n"));
 }
 
@@ -494,9 +490,9 @@ TEST_P(WindowsStatefulFiles, LongLinesAndAnOpenLastLineReadAndWriteBack) {
     TempDir dir;
     const fs::path file = dir / "text.txt";
     writeBytes(file, c.bytes);
-    const LineList content = ReplaceFrame::getContent(file, c.encoding);
+    const LineList content = getContent(file, c.encoding);
     EXPECT_TRUE(content.joined() == c.text) << "sizes " << content.joined().size() << " and " << c.text.size();
-    ReplaceFrame::writeFile(file, content, c.encoding);
+    writeFile(file, content, c.encoding);
     // The page's own encoder chooses where to shift; the characters and
     // their sets stay.
     EXPECT_TRUE(sameStatefulText(c.form, readBytes(file), withLineEnds(c.bytes, 1, false, "\r\n")));

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
-#include "engine/progress.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 #include "wine_side.h"
 
@@ -35,7 +34,7 @@ std::wstring variable(const wchar_t* name) {
 class EndingProgress : public Progress {
 public:
     explicit EndingProgress(std::wstring moment) : moment_(std::move(moment)) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing) return;
         if (done == total) {
             ++ends_;
@@ -59,10 +58,7 @@ TEST(WindowsInterrupted, EndedTurn) {
     if (moment.empty()) GTEST_SKIP() << "started by the other tests here, in a process of its own";
     const fs::path file = variable(file_variable);
     EndingProgress progress(moment);
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file, progress);
-    LineList content = ReplaceFrame::getContent(file, coding, progress);
-    ReplaceFrame::replaceInLines(content, "x", "y", progress);
-    ReplaceFrame::writeFile(file, content, coding, progress);
+    replaceInFile(file, "x", "y", progress);
     ADD_FAILURE() << "the turn was not ended";
 }
 
@@ -150,10 +146,7 @@ TEST(WindowsInterrupted, ARewriteInPlaceCutOffLeavesAWholeBackupThatTheNextTurnF
     EXPECT_FALSE(torn == former);
 
     try {
-        const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-        LineList content = ReplaceFrame::getContent(file, coding);
-        ReplaceFrame::replaceInLines(content, "x", "y");
-        ReplaceFrame::writeFile(file, content, coding);
+        replaceInFile(file, "x", "y");
         ADD_FAILURE() << "the torn file was handled";
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FileError::Kind::interrupted_rewrite_found) << error.what();
@@ -191,11 +184,11 @@ TEST(WindowsInterrupted, ANewFileThatCannotBeRemovedIsNamed) {
     } undo{dir.path()};
     if (!appendOnly(dir.path(), true)) GTEST_SKIP() << "only under Wine, with chattr on the Linux side";
 
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file);
-    LineList content = ReplaceFrame::getContent(file, coding);
-    ReplaceFrame::replaceInLines(content, "one", "ONE");
+    const std::optional<std::string> coding = getCoding(file);
+    LineList content = getContent(file, coding);
+    replaceInLines(content, "one", "ONE");
     try {
-        ReplaceFrame::writeFile(file, content, coding);
+        writeFile(file, content, coding);
         ADD_FAILURE() << "written";
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FileError::Kind::cannot_write) << error.what();

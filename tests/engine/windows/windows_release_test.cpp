@@ -8,10 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/file_turn.h"
 #include "engine/line_list.h"
-#include "engine/progress.h"
 #include "native_file.h"
-#include "replace_frame.h"
 #include "test_files.h"
 
 namespace {
@@ -23,7 +22,7 @@ namespace fs = std::filesystem;
 class FinalStageProgress : public Progress {
 public:
     explicit FinalStageProgress(fs::path file) : file_(std::move(file)) {}
-    void advance(Stage stage, std::uint64_t done, std::uint64_t total) override {
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing || done != total) return;
         ++reports;
         if (readBytes(file_) == "new\r\n") ++with_new_content;
@@ -75,7 +74,7 @@ TEST(WindowsRelease, FormerContentIsFreedInStepsOnceTheNewIsInPlace) {
     const std::string listing = listFolder(dir.path());
     FinalStageProgress progress(file);
 
-    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8", progress);
+    writeFile(file, linesOf("new\n"), "UTF-8", progress);
 
     EXPECT_EQ(readBytes(file), "new\r\n");
     EXPECT_GE(progress.with_new_content, 2);
@@ -92,7 +91,7 @@ TEST(WindowsRelease, FormerContentHeldOpenElsewhereStaysWhole) {
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(reader);
 
-    ReplaceFrame::writeFile(file, linesOf("new\n"), "UTF-8");
+    writeFile(file, linesOf("new\n"), "UTF-8");
 
     LARGE_INTEGER size{};
     EXPECT_TRUE(GetFileSizeEx(reader.get(), &size));

@@ -11,8 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
-#include "engine/progress.h"
-#include "replace_frame.h"
+#include "engine/file_turn.h"
 #include "test_files.h"
 #include "wine_side.h"
 
@@ -22,11 +21,7 @@ namespace fs = std::filesystem;
 
 LineReplacement replaceIn(const fs::path& file, const std::string& search, const std::string& replacement,
                           Progress& progress = Progress::none()) {
-    const std::optional<std::string> coding = ReplaceFrame::getCoding(file, progress);
-    LineList content = ReplaceFrame::getContent(file, coding, progress);
-    const LineReplacement result = ReplaceFrame::replaceInLines(content, search, replacement, progress);
-    if (result.count > 0) ReplaceFrame::writeFile(file, content, coding, progress);
-    return result;
+    return replaceInFile(file, search, replacement, progress).found;
 }
 
 // The failure of a turn, or none.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <vector>
 
 #include <wx/button.h>
@@ -36,6 +37,9 @@ public:
     bool hasNoError(const wxString& source_code, const wxString& inst_code, const std::vector<wxString>& entries) {
         return frame_.hasNoError(source_code, inst_code, entries);
     }
+
+    // What follows a run that ended as `stop` says, with `failure`.
+    void endRun(const RunStop& stop, std::exception_ptr failure) { frame_.endRun(stop, failure); }
 
 private:
     ReplaceFrame& frame_;

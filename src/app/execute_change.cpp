@@ -6,6 +6,7 @@
 
 #include "app/file_list.h"
 #include "app/run_progress.h"
+#include "engine/file_turn.h"
 #include "engine/large_buffer.h"
 #include "replace_frame.h"
 
@@ -13,15 +14,16 @@ namespace {
 
 // Appends the numbers with one blank between neighbours. They may be
 // millions: the caller reserves room, nothing is copied twice, and the
-// window's events are handled in between, the file being written by then.
+// window's events are handled in between; the file's turn is over by then,
+// so none of them stops the run.
 void appendLineNumbers(wxString& text, const std::vector<std::string>& line_number, Progress& progress) {
     for (std::size_t i = 0; i < line_number.size(); ++i) {
-        if (i % (64 * 1024) == 0) progress.advance(Progress::Stage::writing, 1, 1);
+        if (i % (64 * 1024) == 0) progress.yield();
         if (i > 0) text += L' ';
         for (const char digit : line_number[i]) text += wxUniChar(digit);
     }
     // And once after the last: the box that follows is another pause.
-    progress.advance(Progress::Stage::writing, 1, 1);
+    progress.yield();
 }
 
 std::size_t lengthOfLineNumbers(const std::vector<std::string>& line_number) {
@@ -33,7 +35,8 @@ std::size_t lengthOfLineNumbers(const std::vector<std::string>& line_number) {
 }  // namespace
 
 // A failure leaves this function at the file it concerns: the files before it
-// are done and reported, the ones after it are never opened.
+// are done and reported, the ones after it are never opened. A stop is the
+// engine's, within a file's turn; the report that follows it only pauses.
 void ReplaceFrame::executeChange(const wxString& source_code, const wxString& inst_code,
                                  const std::vector<wxString>& entries) {
     const std::string search = source_code.utf8_string();
@@ -47,27 +50,14 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         {
             // The progress window, and the file's text, go before the report shows.
             RunProgress progress(*this, file_name, *run_stop);
-            // Once the file is written, a stop waits until its report is made.
-            std::optional<Progress::Finishing> finishing;
-            LineReplacement found;
-            // A turn of the event loop between the last pieces of the file's turn.
-            const auto turn = [&] {
-                progress.advance(found.count > 0 ? Progress::Stage::writing : Progress::Stage::replacing, 1, 1);
-            };
-            {
-                const std::optional<std::string> coding = getCoding(fn, progress);
-                LineList content = getContent(fn, coding, progress);
-                found = replaceInLines(content, search, replacement, progress);
-                if (found.count > 0) {
-                    writeFile(fn, content, coding, progress);
-                    finishing.emplace(progress);
-                    turn();
-                }
-                // A GiB of text freed at once held the event loop 0.25 s under Wine.
-                content.releaseInSteps(turn);
+            FileTurn turn;
+            try {
+                turn = replaceInFile(fn, search, replacement, progress);
+            } catch (...) {
+                if (progress.stopped()) run_stop->stoppedAt(file_name);
+                throw;
             }
-            // What is left of freeing the text, and making the report, are two pauses.
-            turn();
+            const LineReplacement& found = turn.found;
 
             if (found.count > 0) {
                 const wxString count = wxString::FromAscii(std::to_string(found.count).c_str());
@@ -90,7 +80,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
                 report = L"檔案 " + file_name + L" 沒有任何 " + source_code;
             }
             report_box = makeDialog(report, L"執行完成對話");
-            turn();
+            progress.yield();
         }
         showDialog(*report_box, send_btn);
     }
