@@ -13,7 +13,7 @@
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
 #include "replace_frame.h"
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

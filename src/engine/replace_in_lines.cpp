@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "replace_frame.h"
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

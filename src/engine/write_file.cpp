@@ -3,7 +3,7 @@
 
 #include "engine/encoding_name.h"
 #include "engine/line_ends.h"
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 #include "engine/text_encoder.h"
 #include "replace_frame.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/line_list.h"
 #include "engine/progress.h"
-#include "native_file.h"
+#include "engine/native_file.h"
 #include "replace_frame.h"
 #include "test_files.h"
 
