@@ -38,7 +38,7 @@ public:
     // Renames the named file over `target`; afterwards nothing is removed.
     void renameOver(const std::filesystem::path& target);
     // Removes its name, if it has one. When that fails the file stays, and
-    // what is left is told: where, how large, and what it holds.
+    // what is left is told: where, how large, what it holds and why.
     std::optional<FileError::LeftBehind> removeName(FileError::LeftBehind::Holding holds);
     // Closes it, its blocks freed in steps with `between_pieces` called
     // between them when no name reaches it any more.
