@@ -2,9 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
-
-#include "converter_handle.h"
 
 // Converts between UTF-8 and another encoding, strictly both ways: a byte
 // sequence the encoding does not define, or a character it lacks, stops the
@@ -24,7 +23,10 @@ public:
     void reset();
 
 private:
-    ConverterHandle handle_;
+    // What the platform's conversion holds.
+    struct State;
+
+    std::unique_ptr<State> state_;
 };
 
 // Puts a converter back in its initial state when the scope ends, however it ends.

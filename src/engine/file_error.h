@@ -30,12 +30,13 @@ public:
                                      // was cut off: the file may be torn (kept_backup names it)
     };
 
-    // A temporary or backup file that could not be removed.
+    // A temporary or backup file of this program's that could not be removed.
     struct LeftBehind {
         enum class Holding { new_content, former_content };  // the whole former content
         std::filesystem::path file;
         std::uint64_t size = 0;
         Holding holds = Holding::new_content;
+        std::string cause{};  // why it stays, in the system's words
     };
 
     struct Details {
@@ -62,6 +63,12 @@ public:
     // What a caught failure says: itself when it is a FileError, else a failed
     // write of `file` with the exception's text (or an interruption) as cause.
     static FileError of(const std::exception_ptr& failure, std::filesystem::path file);
+    // What a caught failure says (as `of`), with `more` added to its cause,
+    // and the copy that keeps the former content or the file left behind
+    // named when there is one.
+    static FileError amended(const std::exception_ptr& failure, std::filesystem::path file, const std::string& more,
+                             const std::filesystem::path& kept_backup = {},
+                             const std::optional<LeftBehind>& left = std::nullopt);
 
 private:
     std::filesystem::path file_;

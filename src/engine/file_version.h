@@ -1,16 +1,16 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
-#include "native_file.h"
+#include "engine/file_error.h"
+#include "engine/native_file.h"
 
 // Which file an open handle reaches, and which version of its content. The
-// reading side takes it, the write compares the file it is about to replace
-// with it: equal versions are the same file, unchanged as far as the system
-// can tell. Each system fills it from its own handle; nothing else reads the
-// fields but ==.
+// reading side takes it; the write compares what it is about to replace with
+// it (checkVersion). Each system fills the fields from its own handle; only
+// the functions below compare them.
 struct FileVersion {
     std::uint64_t device = 0;   // st_dev; the volume's serial number on Windows
     std::uint64_t file_id = 0;  // the inode; the file index on Windows
@@ -19,10 +19,22 @@ struct FileVersion {
     // In the system's own units and precision: nanoseconds since 1970 here,
     // 100 ns since 1601 on Windows.
     std::int64_t modified = 0;
-
-    bool operator==(const FileVersion&) const = default;
 };
 
 // The version of the file that `file` holds open, taken from the handle, not
 // the name. Throws FileError (cannot_read) naming `reported`.
 FileVersion versionOf(const NativeFile& file, const std::filesystem::path& reported);
+
+// What the system calls the time in `modified`, as the messages name it.
+extern const char* const modified_time_name;
+
+// Whether both are the one file, whatever its content.
+bool sameFile(const FileVersion& one, const FileVersion& other) noexcept;
+
+// The failure of a write whose file another program changed, moved or
+// deleted since it was read; `how` says which.
+FileError changedMeanwhile(const std::filesystem::path& file, const std::string& how);
+
+// Throws changedMeanwhile for `file`, saying what tells them apart, unless
+// `now` is the version `expected`.
+void checkVersion(const FileVersion& expected, const FileVersion& now, const std::filesystem::path& file);

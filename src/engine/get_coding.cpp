@@ -13,7 +13,7 @@
 #include "engine/interrupted_rewrite.h"
 #include "engine/large_buffer.h"
 #include "engine/progress.h"
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

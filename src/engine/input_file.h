@@ -7,7 +7,7 @@
 
 #include "engine/file_version.h"
 #include "engine/large_buffer.h"
-#include "native_file.h"
+#include "engine/native_file.h"
 
 // Files are read in pieces of this size, so that a piece stays in cache and a
 // binary file is refused after its first piece.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 void normaliseLineEnds(FileText& text, Progress& progress) {
     char* const data = text.data();

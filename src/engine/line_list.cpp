@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/file_turn.h"
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

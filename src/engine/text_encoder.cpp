@@ -11,7 +11,7 @@
 #include "engine/decode_table.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "engine/encoding_name.h"
 #include "engine/file_turn.h"
 #include "engine/line_ends.h"
+#include "engine/safe_replacement.h"
 #include "engine/text_encoder.h"
 #include "engine/write_file.h"
-#include "safe_replacement.h"
 
 // Progress in lines handed to the encoder, whose bytes go to the file as they come.
 void writeFile(const std::filesystem::path& fn, const LineList& content, const std::optional<std::string>& coding,

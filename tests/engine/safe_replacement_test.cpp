@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 #include "test_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text_finder.h"
+#include "engine/text_finder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "wide_text.h"
+#include "engine/windows/wide_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "extended_attributes.h"
+#include "engine/posix/extended_attributes.h"
 
 #include <sys/xattr.h>
 

@@ -5,7 +5,9 @@
 #include <cerrno>
 
 #include "engine/file_error.h"
-#include "status_version.h"
+#include "engine/posix/status_version.h"
+
+const char* const modified_time_name = "modification time";
 
 FileVersion versionOf(const NativeFile& file, const std::filesystem::path& reported) {
     struct stat status;

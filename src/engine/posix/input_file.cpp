@@ -13,7 +13,7 @@
 
 InputFile::InputFile(std::filesystem::path file) : path_(std::move(file)) {
     // O_NONBLOCK: a FIFO must be refused below, not wait here for a writer.
-    fd_ = FileDescriptor(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    fd_ = NativeFile(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd_) throw FileError::fromErrno(path_, FileError::Kind::cannot_open, errno);
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) throw FileError::fromErrno(path_, FileError::Kind::cannot_open, errno);

@@ -1,4 +1,4 @@
-#include "released_in_steps.h"
+#include "engine/posix/released_in_steps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 // as it takes (0.6 s for 1 GiB on ext4); cut shorter in steps, it pauses only
 // briefly each time. Only a file that no name and no other descriptor reaches
 // any more is cut, so no one else sees it shrink; any other is just closed.
-void releaseInSteps(FileDescriptor& fd, const std::function<void()>& between_pieces) {
+void releaseInSteps(NativeFile& fd, const std::function<void()>& between_pieces) {
     constexpr off_t step = 16 * 1024 * 1024;
     struct stat status;
     if (fd && ::fstat(fd.get(), &status) == 0 && status.st_nlink == 0 && status.st_size > step &&

@@ -1,6 +1,7 @@
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,15 +10,17 @@
 #include <string>
 #include <system_error>
 
-#include "extended_attributes.h"
-#include "released_in_steps.h"
-#include "status_version.h"
-#include "temporary_file.h"
-#include "engine/write_failure.h"
+#include "engine/file_error.h"
+#include "engine/posix/extended_attributes.h"
+#include "engine/posix/released_in_steps.h"
+#include "engine/posix/status_version.h"
+#include "engine/posix/temporary_file.h"
+#include "engine/posix/write_failure.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Holding = FileError::LeftBehind::Holding;
 
 constexpr int max_link_hops = 40;
 
@@ -65,32 +68,54 @@ void copyAll(int from, int to, std::string& buffer, const fs::path& reported, co
     }
 }
 
-FileError changedMeanwhile(const fs::path& file, const std::string& how) {
-    return FileError(file, FileError::Kind::changed_by_another_program, {.cause = how});
-}
-
-// What tells `now` from `expected`, or null when nothing does.
-const char* differenceFrom(const FileVersion& expected, const FileVersion& now) {
-    if (now.device != expected.device || now.file_id != expected.file_id || now.file_id_high != expected.file_id_high) {
-        return "another file has taken its name";
-    }
-    if (now.size != expected.size) return "its size has changed";
-    if (now.modified != expected.modified) return "its modification time has changed";
-    return nullptr;
-}
-
 // 0 or errno.
 int syncFolder(const fs::path& folder) {
-    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const NativeFile fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return errno;
     // Some file systems cannot sync a folder, and say so with EINVAL.
     if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
     return 0;
 }
 
+// `failure` as it is, or, when `left` is set, with the file it leaves behind named.
+[[noreturn]] void rethrowLeaving(const std::exception_ptr& failure, const fs::path& file,
+                                 const std::optional<FileError::LeftBehind>& left) {
+    if (!left) std::rethrow_exception(failure);
+    throw FileError::amended(failure, file, left->cause, {}, left);
+}
+
 }  // namespace
 
+// A new file beside the target that takes over its permissions, owner, group
+// and extended attributes (ACL among them) and is renamed over it; else a
+// rewrite in place behind a backup copy.
+struct SafeReplacement::Impl {
+    Impl(const fs::path& file, const std::optional<FileVersion>& version_read);
+    // False, with the target untouched, when the new file cannot take over
+    // the target's owner, group or an extended attribute.
+    bool replaceByRename(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
+    bool takesOverOwnerAndAttributes(int fd) const;
+    void rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
+    // Throws FileError (changed_by_another_program) unless the name still
+    // reaches the version expected.
+    void checkUnchanged() const;
+    void writeTo(int fd, const fs::path& name, const Producer& produce) const;
+    void restore(int backup_fd, std::string& buffer);
+    std::string targetName() const;
+
+    fs::path file_;         // as the user named it, for the errors
+    fs::path target_;       // the regular file behind any links
+    NativeFile writable_;   // open for writing
+    struct stat original_;  // as opened for writing
+    FileVersion expected_;  // the version read, else the one opened
+};
+
 SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read)
+    : impl_(std::make_unique<Impl>(file, version_read)) {}
+
+SafeReplacement::~SafeReplacement() = default;
+
+SafeReplacement::Impl::Impl(const fs::path& file, const std::optional<FileVersion>& version_read)
     : file_(file), target_(resolveLinks(file)) {
     // Non-blocking, so that a FIFO put in the file's place cannot hang the write.
     const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -98,28 +123,28 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
         if (errno == ENOENT && version_read) throw changedMeanwhile(file_, "it is gone");
         throw writeFailure(file_, "opening " + targetName() + " for writing", errno);
     }
-    writable_ = FileDescriptor(fd);
+    writable_ = NativeFile(fd);
     if (::fstat(fd, &original_) != 0) throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
     if (!S_ISREG(original_.st_mode)) {
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = targetName() + " is not a regular file"});
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     expected_ = version_read.value_or(versionOf(original_));
-    if (const char* difference = differenceFrom(expected_, versionOf(original_))) throw changedMeanwhile(file_, difference);
+    checkVersion(expected_, versionOf(original_), file_);
 }
 
-void SafeReplacement::checkUnchanged() const {
+void SafeReplacement::Impl::checkUnchanged() const {
     struct stat status;
     if (::lstat(target_.c_str(), &status) != 0) {
         if (errno == ENOENT) throw changedMeanwhile(file_, "it is gone");
         throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
     }
     if (!S_ISREG(status.st_mode)) throw changedMeanwhile(file_, "another file has taken its name");
-    if (const char* difference = differenceFrom(expected_, versionOf(status))) throw changedMeanwhile(file_, difference);
+    checkVersion(expected_, versionOf(status), file_);
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
-    const FileDescriptor fd(::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const NativeFile fd(::open(impl_->target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return {};
     std::string bytes(count, '\0');
     std::size_t got = 0;
@@ -134,15 +159,15 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
 }
 
 void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place) {
-    const bool hard_linked = original_.st_nlink > 1;
-    if (hard_linked || !replaceByRename(produce, between_pieces, in_place)) {
-        rewriteInPlace(produce, between_pieces, in_place);
+    const bool hard_linked = impl_->original_.st_nlink > 1;
+    if (hard_linked || !impl_->replaceByRename(produce, between_pieces, in_place)) {
+        impl_->rewriteInPlace(produce, between_pieces, in_place);
     }
 }
 
-bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
-                                      const InPlace& in_place) {
-    TemporaryFile temporary(file_, target_, "new", 0600);
+bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
+                                            const InPlace& in_place) {
+    TemporaryFile temporary(file_, target_, "new");
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
     if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
@@ -165,7 +190,7 @@ bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPiec
         temporary.renameOver(target_);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        rethrowWith(failure, file_, temporary.removeName(FileError::LeftBehind::Holding::new_content));
+        rethrowLeaving(failure, file_, temporary.removeName(Holding::new_content));
     }
     in_place();
     // The new content is in place and on disk; a folder that cannot be synced
@@ -176,30 +201,27 @@ bool SafeReplacement::replaceByRename(const Producer& produce, const BetweenPiec
     return true;
 }
 
-bool SafeReplacement::takesOverOwnerAndAttributes(int fd) const {
+bool SafeReplacement::Impl::takesOverOwnerAndAttributes(int fd) const {
     return ::fchown(fd, original_.st_uid, original_.st_gid) == 0 &&
            copyExtendedAttributes(writable_.get(), fd);
 }
 
-void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
-                                     const InPlace& in_place) {
+void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
+                                           const InPlace& in_place) {
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
 
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
 
-    const FileDescriptor reader(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    const NativeFile reader(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (!reader) throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
-    TemporaryFile backup(file_, target_, "backup", 0600);
-    const auto former_content = FileError::LeftBehind::Holding::former_content;
+    TemporaryFile backup(file_, target_, "backup");
     try {
         // Of the version read, and that is still the file's.
-        if (const char* difference = differenceFrom(expected_, versionOf(reader, file_))) {
-            throw changedMeanwhile(file_, difference);
-        }
+        checkVersion(expected_, versionOf(reader, file_), file_);
         copyAll(reader.get(), backup.fd(), buffer, file_, target_, "the backup copy");
         backup.sync();
         backup.name();
@@ -207,12 +229,10 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
             throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
         }
         checkUnchanged();
-        if (const char* difference = differenceFrom(expected_, versionOf(writable_, file_))) {
-            throw changedMeanwhile(file_, difference);
-        }
+        checkVersion(expected_, versionOf(writable_, file_), file_);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        rethrowWith(failure, file_, backup.removeName(former_content));
+        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
     }
 
     try {
@@ -231,28 +251,22 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
         } catch (...) {
             // The backup is then the only whole copy: it stays, whatever the failure.
             backup.keep();
-            throw keptInBackup(failure, std::current_exception(), backup.path());
+            const std::string restore_cause = FileError::of(std::current_exception(), file_).details().cause;
+            throw FileError::amended(failure, file_,
+                                     "putting the former content back failed too (" + restore_cause +
+                                         "); it is kept in " + backup.path().string(),
+                                     backup.path());
         }
-        rethrowWith(failure, file_, backup.removeName(former_content));
+        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
     }
     in_place();
     // The new content is on disk: the backup copy is no longer needed.
-    if (const std::optional<Leftover> left = backup.removeName(former_content)) {
+    if (const std::optional<FileError::LeftBehind> left = backup.removeName(Holding::former_content)) {
         backup.release(between_pieces);
         throw FileError(file_, FileError::Kind::copy_left_behind,
-                        {.cause = left->cause, .kept_backup = left->file.file, .left_behind = left->file});
+                        {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
     }
     backup.release(between_pieces);
-}
-
-FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const std::exception_ptr& restore_failure,
-                                        const fs::path& backup) const {
-    FileError::Details details = FileError::of(failure, file_).details();
-    const std::string restore_cause = FileError::of(restore_failure, file_).details().cause;
-    details.cause += "; putting the former content back failed too (" + restore_cause + "); it is kept in " +
-                     backup.string();
-    details.kept_backup = backup;
-    return FileError(file_, FileError::Kind::cannot_write, std::move(details));
 }
 
 // The disk starts on each piece as soon as it is written, and the piece
@@ -260,7 +274,7 @@ FileError SafeReplacement::keptInBackup(const std::exception_ptr& failure, const
 // disk without making it durable: a sync still flushes all the disk took
 // since the last one (0.55 s for 1 GiB on a virtual disk). So the data is
 // synced every 64 MiB too, and the sync after the write has little left.
-void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& produce) const {
+void SafeReplacement::Impl::writeTo(int fd, const fs::path& name, const Producer& produce) const {
     constexpr off_t write_back_piece = 8 * 1024 * 1024;
     constexpr off_t sync_piece = 64 * 1024 * 1024;
     off_t written = 0;
@@ -290,9 +304,9 @@ void SafeReplacement::writeTo(int fd, const fs::path& name, const Producer& prod
 // Through the descriptor that was written, so that the former content goes
 // back into the very file even if its name has been taken meanwhile; by name
 // only when that descriptor is closed already.
-void SafeReplacement::restore(int backup_fd, std::string& buffer) {
+void SafeReplacement::Impl::restore(int backup_fd, std::string& buffer) {
     if (!writable_) {
-        writable_ = FileDescriptor(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        writable_ = NativeFile(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
         if (!writable_) throw writeFailure(file_, "opening " + target_.string() + " again", errno);
     }
     if (::ftruncate(writable_.get(), 0) != 0 || ::lseek(writable_.get(), 0, SEEK_SET) != 0) {
@@ -305,6 +319,6 @@ void SafeReplacement::restore(int backup_fd, std::string& buffer) {
     }
 }
 
-std::string SafeReplacement::targetName() const {
+std::string SafeReplacement::Impl::targetName() const {
     return target_ == file_ ? std::string("the file") : "the link's target " + target_.string();
 }

@@ -1,4 +1,4 @@
-#include "temporary_file.h"
+#include "engine/posix/temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "engine/write_failure.h"
-#include "released_in_steps.h"
+#include "engine/posix/released_in_steps.h"
+#include "engine/posix/write_failure.h"
 
 namespace {
 
@@ -66,14 +66,15 @@ int move(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind, mode_t mode)
+TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind)
     : folder_(beside.has_parent_path() ? beside.parent_path() : "."),
       stem_(stemBeside(beside)),
       kind_(kind),
       reported_(reported) {
+    constexpr mode_t mode = 0600;
     const int unnamed = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (unnamed >= 0) {
-        fd_ = FileDescriptor(unnamed);
+        fd_ = NativeFile(unnamed);
         return;
     }
     if (!lacksUnnamedFiles(errno)) {
@@ -84,7 +85,7 @@ TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, s
         path_ = folder_ / (stem_ + "new-" + randomSuffix(generator));
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
-            fd_ = FileDescriptor(fd);
+            fd_ = NativeFile(fd);
             return;
         }
         if (errno != EEXIST || attempt == attempts) {
@@ -136,7 +137,7 @@ void TemporaryFile::renameOver(const fs::path& target) {
     path_.clear();
 }
 
-std::optional<Leftover> TemporaryFile::removeName(FileError::LeftBehind::Holding holds) {
+std::optional<FileError::LeftBehind> TemporaryFile::removeName(FileError::LeftBehind::Holding holds) {
     if (path_.empty() || ::unlink(path_.c_str()) == 0 || errno == ENOENT) {
         path_.clear();
         return std::nullopt;
@@ -145,18 +146,10 @@ std::optional<Leftover> TemporaryFile::removeName(FileError::LeftBehind::Holding
     kept_ = true;
     struct stat status {};
     if (::lstat(path_.c_str(), &status) != 0) status.st_size = 0;
-    return Leftover{{.file = path_, .size = static_cast<std::uint64_t>(status.st_size), .holds = holds},
-                    "removing " + path_.string() + ": " + std::strerror(error_number)};
+    return FileError::LeftBehind{.file = path_,
+                                 .size = static_cast<std::uint64_t>(status.st_size),
+                                 .holds = holds,
+                                 .cause = "removing " + path_.string() + ": " + std::strerror(error_number)};
 }
 
 void TemporaryFile::release(const std::function<void()>& between_pieces) { releaseInSteps(fd_, between_pieces); }
-
-void rethrowWith(const std::exception_ptr& failure, const fs::path& reported,
-                 const std::optional<Leftover>& left) {
-    if (!left) std::rethrow_exception(failure);
-    const FileError error = FileError::of(failure, reported);
-    FileError::Details details = error.details();
-    details.cause += (details.cause.empty() ? "" : "; ") + left->cause;
-    details.left_behind = left->file;
-    throw FileError(reported, error.kind(), std::move(details));
-}

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,13 +7,7 @@
 #include <string_view>
 
 #include "engine/file_error.h"
-#include "file_descriptor.h"
-
-// A file of this program's that could not be removed, and why.
-struct Leftover {
-    FileError::LeftBehind file;
-    std::string cause;
-};
+#include "engine/native_file.h"
 
 // A new file beside another that gets a name only once it is whole: unnamed
 // (O_TMPFILE) where the file system allows it, so that a death of the process
@@ -25,11 +16,11 @@ struct Leftover {
 // place or is kept.
 class TemporaryFile {
 public:
-    // Opened for reading and writing with `mode` (the umask applies) in the
-    // folder of `beside`; `kind` is the name it gets once whole. Throws
-    // FileError (cannot_write) naming `reported`.
+    // Opened for reading and writing by the owner alone in the folder of
+    // `beside`; `kind` is the name it gets once whole. Throws FileError
+    // (cannot_write) naming `reported`.
     TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside,
-                  std::string_view kind, mode_t mode);
+                  std::string_view kind);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -47,8 +38,8 @@ public:
     // Renames the named file over `target`; afterwards nothing is removed.
     void renameOver(const std::filesystem::path& target);
     // Removes its name, if it has one. When that fails the file stays, and
-    // what is left is told: where, how large, and what it holds.
-    std::optional<Leftover> removeName(FileError::LeftBehind::Holding holds);
+    // what is left is told: where, how large, what it holds and why.
+    std::optional<FileError::LeftBehind> removeName(FileError::LeftBehind::Holding holds);
     // Closes it, its blocks freed in steps with `between_pieces` called
     // between them when no name reaches it any more.
     void release(const std::function<void()>& between_pieces);
@@ -61,11 +52,6 @@ private:
     std::string kind_;
     std::filesystem::path reported_;
     std::filesystem::path path_;
-    FileDescriptor fd_;
+    NativeFile fd_;
     bool kept_ = false;
 };
-
-// `failure` as a FileError that also tells of `left` when there is one;
-// else `failure` itself, unchanged.
-[[noreturn]] void rethrowWith(const std::exception_ptr& failure, const std::filesystem::path& reported,
-                              const std::optional<Leftover>& left);

@@ -1,4 +1,4 @@
-#include "code_pages.h"
+#include "engine/windows/code_pages.h"
 
 #include <algorithm>
 #include <array>

@@ -8,13 +8,37 @@
 #include <optional>
 #include <string_view>
 
-#include "code_pages.h"
 #include "engine/file_error.h"
+#include "engine/stateful_text.h"
 #include "engine/utf8_validation.h"
+#include "engine/windows/code_pages.h"
 
 namespace {
 
-using Form = ConverterHandle::Form;
+// What a conversion goes by: a code page that the system converts, or a
+// Unicode form that the engine reads and writes itself.
+struct Conversion {
+    enum class Form {
+        single_byte,  // one byte a character
+        double_byte,  // one byte, or a lead byte and one more
+        gb18030,      // one, two or four bytes
+        stateful,     // escape sequences switch the character sets
+        utf16le,
+        utf16be,
+        utf32le,
+        utf32be,
+    };
+
+    Form form = Form::single_byte;
+    unsigned code_page = 0;
+    bool to_utf8 = true;  // else from UTF-8
+    PageBytes page_bytes;  // of a double-byte page
+    // Of a stateful page read into UTF-8 that the engine can follow: the state
+    // where the last call stopped, as the system starts each call afresh.
+    std::optional<StatefulScanner> stateful;
+};
+
+using Form = Conversion::Form;
 
 constexpr std::size_t failed = static_cast<std::size_t>(-1);
 
@@ -142,7 +166,7 @@ bool withinPage(const PageBytes& page, std::string_view bytes) {
 }
 
 // The character at the start of `bytes` in a page without shift states.
-Character codePageCharacter(const ConverterHandle& handle, std::string_view bytes) {
+Character codePageCharacter(const Conversion& handle, std::string_view bytes) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
     std::size_t length = 1;
     if (handle.form == Form::gb18030 && byte(0) >= 0x81 && byte(0) <= 0xFE) {
@@ -257,7 +281,7 @@ void readOver(StatefulScanner& scanner, std::string_view bytes) {
 
 // The whole characters at the start of `input`: at least one, and more while
 // they end within `limit`.
-Run wholeCharacters(const ConverterHandle& handle, std::string_view input, std::size_t limit) {
+Run wholeCharacters(const Conversion& handle, std::string_view input, std::size_t limit) {
     if (handle.to_utf8 && handle.form == Form::stateful) {
         return handle.stateful ? wholeUnits(*handle.stateful, input, limit) : wholeLines(input, limit);
     }
@@ -290,7 +314,7 @@ Run wholeCharacters(const ConverterHandle& handle, std::string_view input, std::
 }
 
 // The most bytes of output that one byte of input makes.
-std::size_t outputPerInputByte(const ConverterHandle& handle) {
+std::size_t outputPerInputByte(const Conversion& handle) {
     if (handle.to_utf8) return 3;
     switch (handle.form) {
     case Form::single_byte:
@@ -344,7 +368,7 @@ std::wstring systemDecode(unsigned code_page, DWORD flags, std::string_view byte
 }
 
 // Bytes of the page for `wide`; none when the page lacks a character.
-std::optional<std::string> systemEncode(const ConverterHandle& handle, std::wstring_view wide) {
+std::optional<std::string> systemEncode(const Conversion& handle, std::wstring_view wide) {
     if (wide.empty()) return std::string();
     const bool flags_accepted = handle.form != Form::stateful && handle.form != Form::gb18030;
     const DWORD flags = flags_accepted ? WC_NO_BEST_FIT_CHARS : 0;
@@ -366,7 +390,7 @@ std::optional<std::string> systemEncode(const ConverterHandle& handle, std::wstr
 }
 
 // `input` (whole characters) converted, or none when the encoding refuses it.
-std::optional<std::string> convertRun(const ConverterHandle& handle, std::string_view input) {
+std::optional<std::string> convertRun(const Conversion& handle, std::string_view input) {
     if (isUnicodeForm(handle.form)) {
         return handle.to_utf8 ? unicodeToUtf8(handle.form, input) : utf8ToUnicode(handle.form, input);
     }
@@ -395,42 +419,46 @@ std::optional<std::string> convertRun(const ConverterHandle& handle, std::string
 
 }  // namespace
 
-Converter::Converter(const std::filesystem::path& file, const std::string& from, const std::string& to) {
-    handle_.to_utf8 = namesUtf8(to);
-    const std::string& other = handle_.to_utf8 ? from : to;
+struct Converter::State : Conversion {};
+
+Converter::Converter(const std::filesystem::path& file, const std::string& from, const std::string& to)
+    : state_(std::make_unique<State>()) {
+    Conversion& conversion = *state_;
+    conversion.to_utf8 = namesUtf8(to);
+    const std::string& other = conversion.to_utf8 ? from : to;
     const auto unknown = [&] {
         return FileError(file, FileError::Kind::unknown_encoding,
                          {.cause = other + ": " + std::strerror(EINVAL), .encoding = other});
     };
-    if (!handle_.to_utf8 && !namesUtf8(from)) throw unknown();
+    if (!conversion.to_utf8 && !namesUtf8(from)) throw unknown();
     if (const std::optional<Form> form = unicodeForm(other)) {
-        handle_.form = *form;
+        conversion.form = *form;
         return;
     }
     const std::optional<NamedCodePage> page = codePageNamed(other);
     CPINFOEXW info{};
     if (!page || !IsValidCodePage(page->number) || !GetCPInfoExW(page->number, 0, &info)) throw unknown();
-    handle_.code_page = page->number;
+    conversion.code_page = page->number;
     if (isStatefulCodePage(page->number)) {
-        handle_.form = Form::stateful;
+        conversion.form = Form::stateful;
         const std::optional<StatefulEncoding> followed = statefulEncodingOf(page->number);
-        if (handle_.to_utf8 && followed) handle_.stateful.emplace(*followed);
+        if (conversion.to_utf8 && followed) conversion.stateful.emplace(*followed);
     } else if (page->number == 54936) {
-        handle_.form = Form::gb18030;
+        conversion.form = Form::gb18030;
     } else if (info.MaxCharSize == 2) {
-        handle_.form = Form::double_byte;
+        conversion.form = Form::double_byte;
         if (const std::optional<PageBytes> known = pageBytes(*page)) {
-            handle_.page_bytes = *known;
+            conversion.page_bytes = *known;
         } else {
-            handle_.page_bytes.trail.fill(true);
+            conversion.page_bytes.trail.fill(true);
             for (std::size_t i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
                 for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) {
-                    handle_.page_bytes.role[byte] = PageBytes::Role::lead;
+                    conversion.page_bytes.role[byte] = PageBytes::Role::lead;
                 }
             }
         }
     } else if (info.MaxCharSize == 1) {
-        handle_.form = Form::single_byte;
+        conversion.form = Form::single_byte;
     } else {
         throw unknown();  // UTF-7, UTF-8 by number and the like: not a legacy page
     }
@@ -448,29 +476,29 @@ std::size_t Converter::convert(const char** in, std::size_t* in_left, char** out
     while (*in_left > 0) {
         const std::string_view input(*in, *in_left);
         // A run whose output fits the room, at most run_bytes long.
-        const std::size_t room = *out_left > run_slack ? (*out_left - run_slack) / outputPerInputByte(handle_) : 0;
-        Run run = wholeCharacters(handle_, input, std::clamp<std::size_t>(room, 1, run_bytes));
+        const std::size_t room = *out_left > run_slack ? (*out_left - run_slack) / outputPerInputByte(*state_) : 0;
+        Run run = wholeCharacters(*state_, input, std::clamp<std::size_t>(room, 1, run_bytes));
         if (run.characters == 0) return fail(run.stop == Stop::unfinished ? EINVAL : EILSEQ);
         // Where the encoding refuses the run, or it finds no room after all,
         // its first half, down to the one character at fault.
         for (;;) {
-            const std::optional<std::string> converted = convertRun(handle_, input.substr(0, run.length));
+            const std::optional<std::string> converted = convertRun(*state_, input.substr(0, run.length));
             if (converted && converted->size() <= *out_left) {
                 std::memcpy(*out, converted->data(), converted->size());
                 *out += converted->size();
                 *out_left -= converted->size();
-                if (handle_.stateful) readOver(*handle_.stateful, input.substr(0, run.length));
+                if (state_->stateful) readOver(*state_->stateful, input.substr(0, run.length));
                 *in += run.length;
                 *in_left -= run.length;
                 break;
             }
             if (run.characters == 1) return fail(converted ? E2BIG : EILSEQ);
-            run = wholeCharacters(handle_, input, run.length / 2);
+            run = wholeCharacters(*state_, input, run.length / 2);
         }
     }
     return 0;
 }
 
 void Converter::reset() {
-    if (handle_.stateful) handle_.stateful->reset();
+    if (state_->stateful) state_->stateful->reset();
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/file_error.h"
-#include "system_error.h"
+#include "engine/windows/system_error.h"
+
+const char* const modified_time_name = "last write time";
 
 // The volume's 64-bit serial number and the file's 128-bit id where the file
 // system gives them (ReFS ids do not fit the 64-bit index), else the 32-bit

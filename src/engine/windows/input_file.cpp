@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "engine/file_error.h"
-#include "system_error.h"
-#include "system_path.h"
+#include "engine/windows/system_error.h"
+#include "engine/windows/system_path.h"
 
 namespace {
 

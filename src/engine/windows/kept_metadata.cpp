@@ -1,4 +1,4 @@
-#include "kept_metadata.h"
+#include "engine/windows/kept_metadata.h"
 
 #include <windows.h>
 #include <aclapi.h>

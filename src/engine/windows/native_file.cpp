@@ -1,8 +1,8 @@
-#include "native_file.h"
+#include "engine/native_file.h"
 
 #include <windows.h>
 
-unsigned long NativeFile::close() noexcept {
+int NativeFile::close() noexcept {
     if (!*this) return 0;
-    return CloseHandle(std::exchange(handle_, invalid())) ? 0 : GetLastError();
+    return CloseHandle(std::exchange(handle_, invalid())) ? 0 : static_cast<int>(GetLastError());
 }

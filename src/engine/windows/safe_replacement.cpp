@@ -1,4 +1,4 @@
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 
 #include <windows.h>
 
@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "kept_metadata.h"
-#include "system_error.h"
-#include "system_path.h"
-#include "temporary_file.h"
+#include "engine/file_error.h"
+#include "engine/windows/kept_metadata.h"
+#include "engine/windows/system_error.h"
+#include "engine/windows/system_path.h"
+#include "engine/windows/temporary_file.h"
 
 namespace {
 
@@ -61,41 +62,42 @@ bool toStart(HANDLE file) noexcept { return SetFilePointerEx(file, LARGE_INTEGER
 
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-FileError changedMeanwhile(const fs::path& file, const std::string& how) {
-    return FileError(file, FileError::Kind::changed_by_another_program, {.cause = how});
-}
-
-bool sameFile(const FileVersion& one, const FileVersion& other) {
-    return one.device == other.device && one.file_id == other.file_id && one.file_id_high == other.file_id_high;
-}
-
-// What tells `now` from `expected`, or null when nothing does.
-const char* differenceFrom(const FileVersion& expected, const FileVersion& now) {
-    if (!sameFile(expected, now)) return "another file has taken its name";
-    if (now.size != expected.size) return "its size has changed";
-    if (now.modified != expected.modified) return "its last write time has changed";
-    return nullptr;
-}
-
-FileError::LeftBehind leftBehind(const TemporaryFile::Left& left, Holding holds) {
-    return {.file = shownName(left.name), .size = left.size, .holds = holds};
-}
-
-// `failure` as a FileError naming `file`, with `more` added to its cause and
-// what is left on disk.
-FileError amended(const fs::path& file, const std::exception_ptr& failure, const std::string& more,
-                  const fs::path& kept_backup, const std::optional<FileError::LeftBehind>& left) {
-    const FileError error = FileError::of(failure, file);
-    FileError::Details details = error.details();
-    details.cause += more;
-    if (!kept_backup.empty()) details.kept_backup = kept_backup;
-    if (left) details.left_behind = left;
-    return FileError(file, error.kind(), std::move(details));
-}
-
 }  // namespace
 
-SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read) : file_(file) {
+// A new file beside the file, given what the file keeps, takes its place by a
+// rename; a file with several hard links is rewritten in place behind a
+// backup copy.
+struct SafeReplacement::Impl {
+    Impl(const fs::path& file, const std::optional<FileVersion>& version_read);
+    void replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
+    void rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
+    void writeInPlace(const Producer& produce);
+    // 0, or the system's error code; needs no memory beyond `buffer`.
+    unsigned long restore(void* backup, std::string& buffer) noexcept;
+    // Throws FileError (changed_by_another_program) unless the name and the
+    // open file still reach the version expected.
+    void checkUnchanged() const;
+    // Whether no other program reads the file: only then is its former
+    // content cut short once it has lost its name.
+    bool readByNoOne() const noexcept;
+    void freeFormerContent(const BetweenPieces& between_pieces) noexcept;
+
+    fs::path file_;         // as the user named it, for the errors
+    fs::path target_;       // the file itself, whole, as its folder spells it
+    NativeFile writable_;   // the file, open while it is written or its place is taken
+    FileVersion expected_;  // the version read, else the one found
+    bool hard_linked_ = false;
+    // Whether the volume renames a file over one that handles hold (POSIX
+    // semantics): then the former content is held through the rename.
+    bool renames_over_held_ = false;
+};
+
+SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileVersion>& version_read)
+    : impl_(std::make_unique<Impl>(file, version_read)) {}
+
+SafeReplacement::~SafeReplacement() = default;
+
+SafeReplacement::Impl::Impl(const fs::path& file, const std::optional<FileVersion>& version_read) : file_(file) {
     const fs::path named = wholeName(file_);
     // A colon in a name selects a data stream of a file, which no new file can replace.
     if (named.filename().native().find(L':') != std::wstring::npos) {
@@ -118,9 +120,7 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = "the file is not a regular file"});
     }
     expected_ = version_read.value_or(versionOf(found, file_));
-    if (const char* difference = differenceFrom(expected_, versionOf(found, file_))) {
-        throw changedMeanwhile(file_, difference);
-    }
+    checkVersion(expected_, versionOf(found, file_), file_);
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
         throw FileError(file_, FileError::Kind::cannot_write, {.cause = "the file is read-only"});
     }
@@ -152,7 +152,7 @@ SafeReplacement::SafeReplacement(const fs::path& file, const std::optional<FileV
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
-    const NativeFile file(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+    const NativeFile file(CreateFileW(impl_->target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     std::string bytes(count, '\0');
@@ -163,14 +163,14 @@ std::string SafeReplacement::leadingBytes(std::size_t count) const {
 }
 
 void SafeReplacement::write(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place) {
-    if (hard_linked_) {
-        rewriteInPlace(produce, between_pieces, in_place);
+    if (impl_->hard_linked_) {
+        impl_->rewriteInPlace(produce, between_pieces, in_place);
     } else {
-        replaceWithNewFile(produce, between_pieces, in_place);
+        impl_->replaceWithNewFile(produce, between_pieces, in_place);
     }
 }
 
-void SafeReplacement::checkUnchanged() const {
+void SafeReplacement::Impl::checkUnchanged() const {
     const NativeFile now(
         CreateFileW(target_.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!now) {
@@ -178,9 +178,7 @@ void SafeReplacement::checkUnchanged() const {
         if (isMissing(error)) throw changedMeanwhile(file_, "it is gone");
         throw writeFailure(file_, "reading the attributes of the file", error);
     }
-    if (const char* difference = differenceFrom(expected_, versionOf(now, file_))) {
-        throw changedMeanwhile(file_, difference);
-    }
+    checkVersion(expected_, versionOf(now, file_), file_);
     FILE_STANDARD_INFO standard{};
     if (writable_ && GetFileInformationByHandleEx(writable_.get(), FileStandardInfo, &standard, sizeof standard) &&
         standard.DeletePending) {
@@ -188,7 +186,7 @@ void SafeReplacement::checkUnchanged() const {
     }
 }
 
-bool SafeReplacement::readByNoOne() const noexcept {
+bool SafeReplacement::Impl::readByNoOne() const noexcept {
     // Refused while any other handle may read it; ours only writes.
     const NativeFile probe(CreateFileW(target_.c_str(), DELETE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, 0, nullptr));
@@ -197,8 +195,8 @@ bool SafeReplacement::readByNoOne() const noexcept {
 
 // The new file is flushed every 64 MiB as it is written: one flush at the end
 // would wait for all of a large file at once (about a second for 1 GiB).
-void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces,
-                                         const InPlace& in_place) {
+void SafeReplacement::Impl::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces,
+                                               const InPlace& in_place) {
     constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
     TemporaryFile temporary(file_, target_, "new");
     bool read_by_no_one = false;
@@ -241,8 +239,8 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
         temporary.replace(target_, writable_);
     } catch (...) {
         writable_.close();
-        if (const auto left = temporary.discard()) {
-            throw amended(file_, std::current_exception(), "", {}, leftBehind(*left, Holding::new_content));
+        if (const auto left = temporary.discard(Holding::new_content)) {
+            throw FileError::amended(std::current_exception(), file_, "", {}, left);
         }
         throw;
     }
@@ -254,7 +252,7 @@ void SafeReplacement::replaceWithNewFile(const Producer& produce, const BetweenP
 // A large file freed whole holds the program while the file system frees it
 // (0.6 s for 1 GiB on ext4): without a name now, reached by no other
 // program, the former content is cut from its end a step at a time first.
-void SafeReplacement::freeFormerContent(const BetweenPieces& between_pieces) noexcept {
+void SafeReplacement::Impl::freeFormerContent(const BetweenPieces& between_pieces) noexcept {
     constexpr LONGLONG step = 16 * 1024 * 1024;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(writable_.get(), &size)) return;
@@ -271,8 +269,8 @@ void SafeReplacement::freeFormerContent(const BetweenPieces& between_pieces) noe
     }
 }
 
-void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
-                                     const InPlace& in_place) {
+void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
+                                           const InPlace& in_place) {
     // A dry run finds a character the encoding lacks before the file changes.
     produce([](std::string_view) {});
     // Taken now, so that putting the former content back needs no more memory.
@@ -296,15 +294,12 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
         // this one be cut off.
         backup.keepAs(unusedNameBeside(target_, "backup"));
     } catch (...) {
-        const auto left = backup.discard();
-        if (left && whole) {
-            throw amended(file_, std::current_exception(), "", {}, leftBehind(*left, Holding::former_content));
-        }
+        const auto left = backup.discard(Holding::former_content);
+        if (left && whole) throw FileError::amended(std::current_exception(), file_, "", {}, left);
         if (left) {
-            throw amended(file_, std::current_exception(),
-                          "; an unfinished copy of part of its former content, " + utf8Name(shownName(left->name)) +
-                              " (" + std::to_string(left->size) + " bytes), could not be removed",
-                          {}, std::nullopt);
+            throw FileError::amended(std::current_exception(), file_,
+                                     "an unfinished copy of part of its former content, " + utf8Name(left->file) +
+                                         " (" + std::to_string(left->size) + " bytes), could not be removed");
         }
         throw;
     }
@@ -316,26 +311,24 @@ void SafeReplacement::rewriteInPlace(const Producer& produce, const BetweenPiece
         const std::exception_ptr failure = std::current_exception();
         if (const DWORD error = restore(backup.handle(), buffer)) {
             const fs::path kept = shownName(backup.keep());
-            throw amended(file_, failure,
-                          "; putting the former content back failed too (" + describeSystemError(error) +
-                              "); it is kept in " + utf8Name(kept),
-                          kept, std::nullopt);
+            throw FileError::amended(failure, file_,
+                                     "putting the former content back failed too (" + describeSystemError(error) +
+                                         "); it is kept in " + utf8Name(kept),
+                                     kept);
         }
-        if (const auto left = backup.discard()) {
-            throw amended(file_, failure, "", {}, leftBehind(*left, Holding::former_content));
+        if (const auto left = backup.discard(Holding::former_content)) {
+            throw FileError::amended(failure, file_, "", {}, left);
         }
         throw;
     }
     in_place();
-    if (const auto left = backup.discard()) {
+    if (const auto left = backup.discard(Holding::former_content)) {
         throw FileError(file_, FileError::Kind::copy_left_behind,
-                        {.cause = "removing " + utf8Name(shownName(left->name)) + " failed",
-                         .kept_backup = shownName(left->name),
-                         .left_behind = leftBehind(*left, Holding::former_content)});
+                        {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
     }
 }
 
-void SafeReplacement::writeInPlace(const Producer& produce) {
+void SafeReplacement::Impl::writeInPlace(const Producer& produce) {
     const HANDLE file = writable_.get();
     if (!toStart(file)) throw writeFailure(file_, "rewinding the file", GetLastError());
     produce([&](std::string_view bytes) {
@@ -346,7 +339,7 @@ void SafeReplacement::writeInPlace(const Producer& produce) {
     if (const DWORD error = writable_.close()) throw writeFailure(file_, "closing the file", error);
 }
 
-unsigned long SafeReplacement::restore(void* backup, std::string& buffer) noexcept {
+unsigned long SafeReplacement::Impl::restore(void* backup, std::string& buffer) noexcept {
     if (!writable_) {
         writable_ = NativeFile(CreateFileW(target_.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,11 +1,11 @@
-#include "system_error.h"
+#include "engine/windows/system_error.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "wide_text.h"
+#include "engine/windows/wide_text.h"
 
 namespace {
 

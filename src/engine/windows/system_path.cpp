@@ -1,4 +1,4 @@
-#include "system_path.h"
+#include "engine/windows/system_path.h"
 
 #include <windows.h>
 

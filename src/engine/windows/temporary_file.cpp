@@ -1,15 +1,15 @@
-#include "temporary_file.h"
+#include "engine/windows/temporary_file.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/file_error.h"
-#include "system_error.h"
-#include "system_path.h"
+#include "engine/windows/system_error.h"
+#include "engine/windows/system_path.h"
 
 namespace {
 
@@ -233,16 +233,25 @@ void TemporaryFile::keepAs(const fs::path& name) {
     path_ = name;
 }
 
-std::optional<TemporaryFile::Left> TemporaryFile::discard() noexcept {
+std::optional<fs::path> TemporaryFile::remove() noexcept {
     if (file_ && !path_.empty() && !marked_) marked_ = mark(true);
     file_.close();
     if (path_.empty()) return std::nullopt;
-    const fs::path name = std::exchange(path_, fs::path());
+    fs::path name = std::exchange(path_, fs::path());
     if (isGone(name)) return std::nullopt;
     // The mark could not be set, or the system did not act on it.
     removeOwnFile(name);
     if (goneAfterRemoval(name)) return std::nullopt;
-    return Left{name, sizeOf(name)};
+    return name;
+}
+
+std::optional<FileError::LeftBehind> TemporaryFile::discard(FileError::LeftBehind::Holding holds) noexcept {
+    const std::optional<fs::path> name = remove();
+    if (!name) return std::nullopt;
+    return FileError::LeftBehind{.file = shownName(*name),
+                                 .size = sizeOf(*name),
+                                 .holds = holds,
+                                 .cause = "removing " + shown(*name) + " failed"};
 }
 
 fs::path TemporaryFile::keep() noexcept {

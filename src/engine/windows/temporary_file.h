@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "native_file.h"
+#include "engine/file_error.h"
+#include "engine/native_file.h"
 
 // A name beside `beside` that no file has yet: `.<name of beside>.<kind>-XXXXXX`.
 std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind);
@@ -31,7 +31,7 @@ public:
     // reading, writing and deleting and shared with no one. Throws FileError
     // (cannot_write) naming `reported`.
     TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside, std::string_view kind);
-    ~TemporaryFile() { discard(); }
+    ~TemporaryFile() { remove(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
@@ -55,16 +55,14 @@ public:
     void keepAs(const std::filesystem::path& name);
 
     // Closes and deletes the file now, its name checked to be gone. Empty
-    // when it is gone; else its name and size, with the file still there.
-    struct Left {
-        std::filesystem::path name;
-        std::uint64_t size = 0;
-    };
-    std::optional<Left> discard() noexcept;
+    // when it is gone; else what is left, holding what `holds` says.
+    std::optional<FileError::LeftBehind> discard(FileError::LeftBehind::Holding holds) noexcept;
     // Leaves the file on disk, for content that is still needed; gives its name.
     std::filesystem::path keep() noexcept;
 
 private:
+    // Closes and deletes the file now: its name while it is still there.
+    std::optional<std::filesystem::path> remove() noexcept;
     bool mark(bool for_deletion) noexcept;
     // The system's own replace, which takes the place of a file that another
     // program holds by moving it aside first. 0, or the system's error code.

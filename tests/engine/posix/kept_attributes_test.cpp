@@ -12,7 +12,7 @@
 
 #include "child_process.h"
 #include "engine/file_error.h"
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 #include "test_files.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 #include "test_files.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "code_pages.h"
+#include "engine/windows/code_pages.h"
 #include "engine/converter.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
-#include "wide_text.h"
+#include "engine/windows/wide_text.h"
 
 namespace {
 

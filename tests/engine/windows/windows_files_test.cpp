@@ -20,7 +20,7 @@
 #include "engine/file_turn.h"
 #include "engine/utf8_validation.h"
 #include "engine/stateful_text.h"
-#include "safe_replacement.h"
+#include "engine/safe_replacement.h"
 #include "stateful_page_texts.h"
 #include "test_files.h"
 
@@ -169,7 +169,7 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
         if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (failure && failure->kind() == FileError::Kind::copy_left_behind) {
-            // Named, with the file rewritten: the one leftover allowed.
+            // Named, with the file rewritten: the one file left behind allowed.
             const fs::path kept = failure->details().kept_backup;
             EXPECT_EQ(readBytes(file), "new content\n");
             EXPECT_EQ(readBytes(kept), "former content\n");

@@ -10,7 +10,8 @@
 
 #include "engine/file_turn.h"
 #include "engine/line_list.h"
-#include "native_file.h"
+#include "engine/native_file.h"
+#include "engine/progress.h"
 #include "test_files.h"
 
 namespace {

@@ -57,7 +57,7 @@ std::string replaced(std::string text) {
 
 // A death that no handler sees, in the midst of writing the new file: the
 // file stays whole, and nothing is left beside it.
-TEST(Leftovers, AKillWhileTheNewFileIsWrittenLeavesNothing) {
+TEST(LeftBehind, AKillWhileTheNewFileIsWrittenLeavesNothing) {
     TempDir dir;
     const fs::path file = dir / "a.txt";
     const std::string former = largeText();
@@ -77,7 +77,7 @@ TEST(Leftovers, AKillWhileTheNewFileIsWrittenLeavesNothing) {
 // Killed midway through a rewrite in place, the file is torn; the backup
 // beside it holds all of its former content, and the next run stops there
 // and names it rather than work on the torn file.
-TEST(Leftovers, TheNextRunFindsTheBackupOfARewriteCutOffByAKill) {
+TEST(LeftBehind, TheNextRunFindsTheBackupOfARewriteCutOffByAKill) {
     TempDir dir;
     TempDir elsewhere;
     const fs::path file = dir / "a.txt";
@@ -140,7 +140,7 @@ private:
 
 // The folder is made immutable while the new file is written: it cannot get
 // a name, so the file keeps its former content and nothing is left.
-TEST(Leftovers, AFolderThatRefusesNewNamesLeavesTheFileAsItWas) {
+TEST(LeftBehind, AFolderThatRefusesNewNamesLeavesTheFileAsItWas) {
     TempDir dir;
     const fs::path file = dir / "a.txt";
     const std::string former = largeText();
@@ -159,7 +159,7 @@ TEST(Leftovers, AFolderThatRefusesNewNamesLeavesTheFileAsItWas) {
 // The folder is made immutable during a rewrite in place: the file gets its
 // new content, but its backup cannot be removed, and the failure names it
 // with its size and what it holds.
-TEST(Leftovers, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
+TEST(LeftBehind, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
     TempDir dir;
     TempDir elsewhere;
     const fs::path file = dir / "a.txt";
@@ -193,7 +193,7 @@ TEST(Leftovers, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
 // A stop asked during a rewrite in place, in a folder that lets nothing be
 // removed by then: the former content goes back, and the stop comes out as a
 // failure that names the backup left beside the file, with its size.
-TEST(Leftovers, AStopThatCannotRemoveTheBackupNamesIt) {
+TEST(LeftBehind, AStopThatCannotRemoveTheBackupNamesIt) {
     class StopOnceActed : public WritingStage {
     public:
         using WritingStage::WritingStage;
