@@ -46,7 +46,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         std::unique_ptr<wxDialog> report_box;
         {
             // The progress window, and the file's text, go before the report shows.
-            RunProgress progress(*this, file_name, *run_stop);
+            RunProgress progress(*this, file_name, *run_stop, run_timing);
             // Once the file is written, a stop waits until its report is made.
             std::optional<Progress::Finishing> finishing;
             LineReplacement found;
