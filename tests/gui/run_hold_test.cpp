@@ -1,8 +1,6 @@
 // While a run works, the event loop turns: Send, the file chooser and every
 // field must still do nothing, by any route, before and after the progress
 // window shows.
-#include <thread>
-
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -56,6 +54,10 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     const wxString file = toText(dir / "large.txt");
     controls.filenameText()->SetValue(file);
     controls.instCodeText()->SetValue(wxString(wxUniChar(0x1A)) + wxUniChar(0x1A));
+    // The loop turns at every piece; the progress window waits for the test.
+    RunTiming& timing = controls.runTiming();
+    timing.turn_every = 0ms;
+    timing.window_after = RunTiming::never;
 
     DialogRecorder recorder;
     bool tried_before_window = false;
@@ -68,12 +70,10 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
             if (field->IsEditable()) editable_during_run = true;
         }
         if (!tried_before_window) {
+            EXPECT_FALSE(progressWindowShown());
             tryEveryRoute(controls);
             tried_before_window = true;
-            // Past the half second in the run's first turn, so that the progress
-            // window shows at the next one however fast this machine is: a turn
-            // taken later may be the run's last.
-            std::this_thread::sleep_for(600ms);
+            timing.window_after = 0ms;  // at the run's next piece
             return true;
         }
         if (!progressWindowShown()) return true;
