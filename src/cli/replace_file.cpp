@@ -1,7 +1,5 @@
 // One file's turn of a run, without a window: for benchmarks and scripted checks.
-#include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/report_output.h"
 #include "engine/file_error.h"
 #include "engine/utf8_validation.h"
 #include "replace_frame.h"
@@ -22,6 +21,25 @@ bool isValidUtf8(std::string_view text) { return !firstInvalidUtf8(text); }
 int usage(const char* message) {
     std::cerr << "usage: replace-file FILE SEARCH REPLACEMENT\n" << message << '\n';
     return 2;
+}
+
+// A report that did not reach its reader is a failed run, whatever the file got.
+int writeReport(const std::optional<std::string>& coding, const LineReplacement& result) {
+    try {
+        const std::string_view end = reportLineEnd();
+        ReportOutput report;
+        report << "encoding: " << coding.value_or("-") << end << "count: " << result.count << end << "lines: ";
+        for (std::size_t i = 0; i < result.line_number.size(); ++i) {
+            if (i > 0) report << ' ';
+            report << result.line_number[i];
+        }
+        report << end;
+        report.flush();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "replace-file: " << error.what() << '\n';
+        return 1;
+    }
 }
 
 int run(const std::vector<std::string>& arguments) {
@@ -38,11 +56,7 @@ int run(const std::vector<std::string>& arguments) {
         const LineReplacement result = ReplaceFrame::replaceInLines(content, search, replacement);
         if (result.count > 0) ReplaceFrame::writeFile(fn, content, coding);
 
-        std::cout << "encoding: " << coding.value_or("-") << '\n' << "count: " << result.count << '\n' << "lines: ";
-        for (std::size_t i = 0; i < result.line_number.size(); ++i) {
-            std::cout << (i > 0 ? " " : "") << result.line_number[i];
-        }
-        std::cout << std::endl;
+        return writeReport(coding, result);
     } catch (const FileError& error) {
         std::cerr << error.what() << '\n';
         return 1;
@@ -54,14 +68,6 @@ int run(const std::vector<std::string>& arguments) {
         std::cerr << utf8Name(fn) << ": failed\n";
         return 1;
     }
-    // A report that did not reach its reader is a failed run, whatever the file got.
-    if (!std::cout) {
-        const int error_number = errno;
-        std::cerr << "replace-file: standard output: cannot write the report"
-                  << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string()) << '\n';
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace
