@@ -173,7 +173,8 @@ TEST(ReplaceFileTool, ALongReportComesWholeToAFileAndThroughAPipe) {
     for (int line = 1; line <= lines; ++line) {
         before += "a fox\n";
         after += "a FOX\n";
-        expected += (line > 1 ? " " : "") + std::to_string(line);
+        if (line > 1) expected += ' ';
+        expected += std::to_string(line);
     }
     expected += '\n';
 

@@ -163,7 +163,8 @@ TEST(ReplaceFileToolWindows, ALongReportComesWholeToAFileAndThroughAPipe) {
     for (int line = 1; line <= lines; ++line) {
         before += "a fox\n";
         after += "a FOX\r\n";
-        expected += (line > 1 ? " " : "") + std::to_string(line);
+        if (line > 1) expected += ' ';
+        expected += std::to_string(line);
     }
     expected += "\r\n";
 
