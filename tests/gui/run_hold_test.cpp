@@ -55,9 +55,16 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     controls.filenameText()->SetValue(file);
     controls.instCodeText()->SetValue(wxString(wxUniChar(0x1A)) + wxUniChar(0x1A));
     // The loop turns at every piece; the progress window waits for the test.
+    // wxMSW's turns before the window shows let no timer of the test through:
+    // there the routes are tried under the window only.
+#ifdef _WIN32
+    constexpr bool ticks_before_window = false;
+#else
+    constexpr bool ticks_before_window = true;
+#endif
     RunTiming& timing = controls.runTiming();
     timing.turn_every = 0ms;
-    timing.window_after = RunTiming::never;
+    timing.window_after = ticks_before_window ? RunTiming::never : RunTiming::Duration(0);
 
     DialogRecorder recorder;
     bool tried_before_window = false;
@@ -69,7 +76,7 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
         for (wxTextCtrl* field : {controls.sourceCodeText(), controls.instCodeText(), controls.filenameText()}) {
             if (field->IsEditable()) editable_during_run = true;
         }
-        if (!tried_before_window) {
+        if (ticks_before_window && !tried_before_window) {
             EXPECT_FALSE(progressWindowShown());
             tryEveryRoute(controls);
             tried_before_window = true;
@@ -85,7 +92,7 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     running = false;
     runLoopFor(300ms);  // anything the routes left queued
 
-    EXPECT_TRUE(tried_before_window);
+    EXPECT_EQ(tried_before_window, ticks_before_window);
     EXPECT_TRUE(tried_under_window);
     EXPECT_FALSE(editable_during_run);
     ASSERT_EQ(recorder.boxes.size(), 1u);
