@@ -16,6 +16,7 @@
 #include <wx/weakref.h>
 
 #include "app/run_stop.h"
+#include "app/run_timing.h"
 #include "engine/file_turn.h"
 
 class wxBoxSizer;
@@ -115,6 +116,7 @@ private:
     wxTextCtrl* readme_text = nullptr;
 
     std::optional<RunStop> run_stop;  // the run under way, if any
+    RunTiming run_timing;
     wxWeakRef<wxDialog> shown_box;
     wxTimer stop_signal_timer;
 };

@@ -49,7 +49,7 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
         std::unique_ptr<wxDialog> report_box;
         {
             // The progress window, and the file's text, go before the report shows.
-            RunProgress progress(*this, file_name, *run_stop);
+            RunProgress progress(*this, file_name, *run_stop, run_timing);
             FileTurn turn;
             try {
                 turn = replaceInFile(fn, search, replacement, progress);

@@ -6,19 +6,13 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
-namespace {
-
-using namespace std::chrono_literals;
-
-// Well within the 0.2 s after which a window seems to hang.
-constexpr auto turn_every = 50ms;
-// A shorter turn shows no window.
-constexpr auto window_after = 500ms;
-
-}  // namespace
-
-RunProgress::RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop)
-    : frame_(&frame), file_name_(file_name), stop_(stop), started_(Clock::now()), last_turn_(started_) {}
+RunProgress::RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop, const RunTiming& timing)
+    : frame_(&frame),
+      file_name_(file_name),
+      stop_(stop),
+      timing_(timing),
+      started_(Clock::now()),
+      last_turn_(started_) {}
 
 RunProgress::~RunProgress() {
     if (window_) window_->Hide();
@@ -36,8 +30,8 @@ void RunProgress::report(Stage stage, std::uint64_t done, std::uint64_t total) {
 
 void RunProgress::yield() {
     const Clock::time_point now = Clock::now();
-    if (now - last_turn_ < turn_every) return;
-    if (!window_ && now - started_ >= window_after) showWindow();
+    if (now - last_turn_ < timing_.turn_every) return;
+    if (!window_ && now - started_ >= timing_.window_after) showWindow();
     if (window_) window_->show(stage_, done_, total_);
     turnEventLoop();
     last_turn_ = Clock::now();

@@ -11,22 +11,24 @@
 
 #include "app/progress_window.h"
 #include "app/run_stop.h"
+#include "app/run_timing.h"
 #include "engine/progress.h"
 
 class wxEventLoopBase;
 
 // The window's side of one file's turn. Between the engine's pieces it lets
-// the toolkit handle its events at least every 50 ms, so the window keeps
-// answering on the one thread. After half a second it shows a progress window
-// over the frame and disables the frame's content; before that the user's
-// input waits, and a short turn shows no window at all. The window goes when
-// this does. Whatever the loop lets through (a close of the frame, the window's
-// button, a signal) only asks `stop`; the engine stops the turn at its next
-// piece unless the file is being finished. The frame and the window are held
-// by weak references: a window destroyed by anyone else is let be.
+// the toolkit handle its events as often as its timing says, so the window
+// keeps answering on the one thread. Once the turn has lasted the timing's
+// while, it shows a progress window over the frame and disables the frame's
+// content; before that the user's input waits, and a short turn shows no
+// window at all. The window goes when this does. Whatever the loop lets
+// through (a close of the frame, the window's button, a signal) only asks
+// `stop`; the engine stops the turn at its next piece unless the file is being
+// finished. The frame and the window are held by weak references: a window
+// destroyed by anyone else is let be.
 class RunProgress : public Progress {
 public:
-    RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop);
+    RunProgress(wxWindow& frame, const wxString& file_name, RunStop& stop, const RunTiming& timing);
     ~RunProgress() override;
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
@@ -44,6 +46,7 @@ private:
     wxWeakRef<wxWindow> frame_;
     wxString file_name_;
     RunStop& stop_;  // the run's, which outlives each of its files' turns
+    const RunTiming& timing_;  // the frame's, read at each piece
     Clock::time_point started_;
     Clock::time_point last_turn_;
     Stage stage_ = Stage::reading;

@@ -1,7 +1,5 @@
 // One file's turn of a run, without a window: for benchmarks and scripted checks.
-#include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/report_output.h"
 #include "engine/file_error.h"
 #include "engine/file_turn.h"
 #include "engine/utf8_validation.h"
@@ -24,6 +23,25 @@ int usage(const char* message) {
     return 2;
 }
 
+// A report that did not reach its reader is a failed run, whatever the file got.
+int writeReport(const std::optional<std::string>& coding, const LineReplacement& result) {
+    try {
+        const std::string_view end = reportLineEnd();
+        ReportOutput report;
+        report << "encoding: " << coding.value_or("-") << end << "count: " << result.count << end << "lines: ";
+        for (std::size_t i = 0; i < result.line_number.size(); ++i) {
+            if (i > 0) report << ' ';
+            report << result.line_number[i];
+        }
+        report << end;
+        report.flush();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "replace-file: " << error.what() << '\n';
+        return 1;
+    }
+}
+
 int run(const std::vector<std::string>& arguments) {
     if (arguments.size() != 4) return usage("three arguments are needed; an empty replacement deletes the search text");
     const std::filesystem::path fn = std::u8string(arguments[1].begin(), arguments[1].end());
@@ -36,11 +54,7 @@ int run(const std::vector<std::string>& arguments) {
         const FileTurn turn = replaceInFile(fn, search, replacement);
         const LineReplacement& result = turn.found;
 
-        std::cout << "encoding: " << turn.coding.value_or("-") << '\n' << "count: " << result.count << '\n' << "lines: ";
-        for (std::size_t i = 0; i < result.line_number.size(); ++i) {
-            std::cout << (i > 0 ? " " : "") << result.line_number[i];
-        }
-        std::cout << std::endl;
+        return writeReport(turn.coding, result);
     } catch (const FileError& error) {
         std::cerr << error.what() << '\n';
         return 1;
@@ -52,14 +66,6 @@ int run(const std::vector<std::string>& arguments) {
         std::cerr << utf8Name(fn) << ": failed\n";
         return 1;
     }
-    // A report that did not reach its reader is a failed run, whatever the file got.
-    if (!std::cout) {
-        const int error_number = errno;
-        std::cerr << "replace-file: standard output: cannot write the report"
-                  << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string()) << '\n';
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace

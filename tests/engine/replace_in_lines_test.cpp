@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -119,15 +118,14 @@ TEST(ReplaceInLines, SecondReplacementSeesTheFirstOnesLines) {
     }
 }
 
+// Naive rescanning costs some 10^13 comparisons here, hours on any machine:
+// such a search ends by the test's time limit, a linear one in milliseconds.
 TEST(ReplaceInLines, LongSearchTextOnALongLineOfNearMissesStaysLinear) {
-    // Naive rescanning costs some 10^10 comparisons here.
     LineList lines(std::string(10'000'000, 'a') + "\n");
-    const std::string search = std::string(1'000, 'a') + "b";
-    const auto start = std::chrono::steady_clock::now();
+    const std::string search = std::string(1'000'000, 'a') + "b";
     const LineReplacement result = replaceInLines(lines, search, "");
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.count, 0u);
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_TRUE(result.line_number.empty());
 }
 
 }  // namespace

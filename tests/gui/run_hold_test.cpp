@@ -1,8 +1,6 @@
 // While a run works, the event loop turns: Send, the file chooser and every
 // field must still do nothing, by any route, before and after the progress
 // window shows.
-#include <thread>
-
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -56,6 +54,17 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     const wxString file = toText(dir / "large.txt");
     controls.filenameText()->SetValue(file);
     controls.instCodeText()->SetValue(wxString(wxUniChar(0x1A)) + wxUniChar(0x1A));
+    // The loop turns at every piece; the progress window waits for the test.
+    // wxMSW's turns before the window shows let no timer of the test through:
+    // there the routes are tried under the window only.
+#ifdef _WIN32
+    constexpr bool ticks_before_window = false;
+#else
+    constexpr bool ticks_before_window = true;
+#endif
+    RunTiming& timing = controls.runTiming();
+    timing.turn_every = 0ms;
+    timing.window_after = ticks_before_window ? RunTiming::never : RunTiming::Duration(0);
 
     DialogRecorder recorder;
     bool tried_before_window = false;
@@ -67,13 +76,11 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
         for (wxTextCtrl* field : {controls.sourceCodeText(), controls.instCodeText(), controls.filenameText()}) {
             if (field->IsEditable()) editable_during_run = true;
         }
-        if (!tried_before_window) {
+        if (ticks_before_window && !tried_before_window) {
+            EXPECT_FALSE(progressWindowShown());
             tryEveryRoute(controls);
             tried_before_window = true;
-            // Past the half second in the run's first turn, so that the progress
-            // window shows at the next one however fast this machine is: a turn
-            // taken later may be the run's last.
-            std::this_thread::sleep_for(600ms);
+            timing.window_after = 0ms;  // at the run's next piece
             return true;
         }
         if (!progressWindowShown()) return true;
@@ -85,7 +92,7 @@ TEST(RunHold, SendAndTheFieldsDoNothingWhileARunIsUnderWay) {
     running = false;
     runLoopFor(300ms);  // anything the routes left queued
 
-    EXPECT_TRUE(tried_before_window);
+    EXPECT_EQ(tried_before_window, ticks_before_window);
     EXPECT_TRUE(tried_under_window);
     EXPECT_FALSE(editable_during_run);
     ASSERT_EQ(recorder.boxes.size(), 1u);

@@ -1,7 +1,5 @@
 // A run that works for long: a progress window while the event loop keeps turning.
-#include <optional>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
@@ -24,18 +22,11 @@ struct Watched {
     std::set<wxString> file_texts;
 };
 
-// `hold_up`: the run's first turn of the loop takes that long, as on a slow
-// machine, so that the run lasts past the half second however fast this one is.
-Watched watchWhileRunning(ShownFrame& shown, std::chrono::milliseconds hold_up) {
+// The run turns the loop at every piece and shows its progress window after `window_after`.
+Watched watchWhileRunning(ShownFrame& shown, RunTiming::Duration window_after) {
     Watched seen;
     bool running = true;
-    std::optional<Ticker> slow;
-    if (hold_up > 0ms) {
-        slow.emplace(1ms, [&] {
-            if (running) std::this_thread::sleep_for(hold_up);
-            return false;
-        });
-    }
+    shown.controls().runTiming() = {.turn_every = 0ms, .window_after = window_after};
     Ticker ticker(10ms, [&] {
         if (!running) return false;
         ++seen.turns;
@@ -68,7 +59,8 @@ bool progressWindowLeft() {
 
 // A large file: the event loop turns while it works, a progress window over
 // the disabled frame names the file and the stage, and all of it goes before
-// the report. A small file shows no window.
+// the report. Before its timing's while has passed, a turn shows no window,
+// however large its file.
 TEST(RunProgress, ALargeFileShowsItsProgressWhileTheEventLoopTurns) {
     ShownFrame shown;
     ReplaceFrameInspector& controls = shown.controls();
@@ -84,15 +76,15 @@ TEST(RunProgress, ALargeFileShowsItsProgressWhileTheEventLoopTurns) {
         after += '\n';
     }
     writeOldFile(dir / "large.txt", before);
-    writeOldFile(dir / "small.txt", "a\x1A\n");
     const wxString file = toText(dir / "large.txt");
-
-    controls.filenameText()->SetValue(toText(dir / "small.txt"));
-    const Watched small = watchWhileRunning(shown, 0ms);
-    EXPECT_FALSE(small.window_up);
-
     controls.filenameText()->SetValue(file);
-    const Watched large = watchWhileRunning(shown, 600ms);
+
+    const Watched unseen = watchWhileRunning(shown, RunTiming::never);
+    EXPECT_FALSE(unseen.window_up);
+    EXPECT_EQ(readBytes(dir / "large.txt"), rewritten(after));
+
+    writeOldFile(dir / "large.txt", before);
+    const Watched large = watchWhileRunning(shown, 0ms);
     EXPECT_GT(large.turns, 2u);
     EXPECT_TRUE(large.window_up);
     EXPECT_TRUE(large.frame_disabled_under_it);

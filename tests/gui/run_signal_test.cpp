@@ -4,12 +4,12 @@
 #ifndef _WIN32
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -39,22 +39,15 @@ constexpr const char* signal_variable = "REPLACE_TEST_CHILD_SIGNAL";
 int runChild(const std::vector<std::pair<std::string, std::string>>& environment) {
     const pid_t pid = fork();
     if (pid == 0) {
+        // A child that hangs goes with this test when its time is up.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         execl("/proc/self/exe", "gui_tests", "--gtest_filter=ChildProcess.RunsTheProgramUntilASignal",
               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    // A child that hangs is a failure, not a hung test.
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-        if (waited == 600) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the child did not end within a minute";
-            break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
+    waitpid(pid, &status, 0);
     return status;
 }
 
@@ -97,9 +90,9 @@ struct SignalCase {
 
 class SignalMidWrite : public testing::TestWithParam<SignalCase> {};
 
-// The file is wholly old (or, the signal coming once its new content was in
-// place, wholly new), both of its names alike, nothing beside it; the program
-// ended as by the signal.
+// The signal comes while the new content is being written: the file is wholly
+// old, both of its names alike, nothing beside it; the program ended as by the
+// signal.
 TEST_P(SignalMidWrite, StopsTheRunThenEndsTheProgramAsTheSignalWould) {
     const SignalCase& param = GetParam();
     TempDir dir;
@@ -114,8 +107,7 @@ TEST_P(SignalMidWrite, StopsTheRunThenEndsTheProgramAsTheSignalWould) {
     EXPECT_EQ(WTERMSIG(status), param.signal);
 
     const std::string bytes = readBytes(dir / "large.txt");
-    EXPECT_TRUE(bytes == text.before || bytes == text.after) << "neither old nor new: " << bytes.size()
-                                                                         << " bytes";
+    EXPECT_TRUE(bytes == text.before) << "not the old content: " << bytes.size() << " bytes";
     if (param.hard_linked) {
         EXPECT_TRUE(std::filesystem::equivalent(dir / "large.txt", dir / "other-name.txt"));
         EXPECT_EQ(listFolder(dir.path()), "large.txt\nother-name.txt\n");
@@ -146,7 +138,8 @@ TEST(RunStop, ASignalWhileAReportShowsEndsTheBoxAndTheProgram) {
 
 // Only as a child of the tests above (gui_main hides it otherwise): the
 // application object's own window and event loop, with Send pressed and the
-// signal raised at the moment asked for. It must not return.
+// signal raised at the moment asked for: at a report's box, or while the
+// progress window shows a stage unfinished. It must not return.
 TEST(ChildProcess, RunsTheProgramUntilASignal) {
     const char* files = std::getenv(files_variable);
     const char* moment = std::getenv(moment_variable);
@@ -159,6 +152,8 @@ TEST(ChildProcess, RunsTheProgramUntilASignal) {
     ASSERT_NE(frame, nullptr);
     ReplaceFrameInspector controls(*frame);
     controls.filenameText()->SetValue(wxString::FromUTF8(files));
+    // The progress window at once, and the loop turned at every piece.
+    controls.runTiming() = {.turn_every = 0ms, .window_after = 0ms};
 
     std::optional<DialogRecorder> recorder;
     std::optional<RaiseAtShownBox> raise_at_box;
@@ -169,17 +164,14 @@ TEST(ChildProcess, RunsTheProgramUntilASignal) {
         recorder.emplace();
         raise_signal.emplace(5ms, [&] {
             ProgressWindow* window = shownProgressWindow();
-            if (!window || !window->stageText().StartsWith(wxString::FromUTF8(moment))) return true;
+            if (!window || !window->stageText().StartsWith(wxString::FromUTF8(moment)) || window->percent() == 100) {
+                return true;
+            }
             kill(getpid(), raised);
             return false;
         });
     }
     wxTheApp->CallAfter([&] {
-        // The run's first turn of the loop past the half second: its progress window shows.
-        Ticker slow(1ms, [] {
-            std::this_thread::sleep_for(600ms);
-            return false;
-        });
         native::click(*controls.sendButton());
         if (caughtStopSignal() == 0) {
             std::fprintf(stderr, "the run ended before the moment for the signal came\n");

@@ -3,14 +3,12 @@
 // wholly old or wholly new, with nothing beside it.
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "app/failure_message.h"
 #include "app/progress_window.h"
 #include "support/dialog_recorder.h"
 #include "support/event_loop.h"
@@ -30,19 +28,13 @@ ProgressWindow* shownProgressWindow() {
     return nullptr;
 }
 
-// The run's first turn of the loop takes 600 ms, as on a slow machine, so
-// that its progress window shows at the next however fast this one is.
-class SlowStart {
-public:
-    SlowStart()
-        : ticker_(1ms, [] {
-              std::this_thread::sleep_for(600ms);
-              return false;
-          }) {}
-
-private:
-    Ticker ticker_;
-};
+// The loop turns at every piece of the run; no progress window shows until
+// the test sets its while.
+RunTiming& turnAtEveryPiece(ReplaceFrameInspector& controls) {
+    RunTiming& timing = controls.runTiming();
+    timing = {.turn_every = 0ms, .window_after = RunTiming::never};
+    return timing;
+}
 
 // The stages in the order a file's turn goes through them.
 int stageIndex(const wxString& stage_text) {
@@ -54,15 +46,15 @@ int stageIndex(const wxString& stage_text) {
 }
 
 // Calls `act` once, from the run's turns of the loop, when the progress
-// window shows `stage` (a stage's name, or empty: at the first turn). On a
-// fast machine a short stage may pass between two turns: the first turn
-// past it serves then.
+// window shows `stage` (a stage's name, or empty: at the first turn). A short
+// stage may pass between two turns: the first turn past it serves then, as
+// long as the file is not yet written whole.
 class ActAt {
 public:
     ActAt(const wxString& stage, std::function<void(ProgressWindow*)> act)
-        : ticker_(5ms, [this, stage, act = std::move(act)] {
+        : ticker_(1ms, [this, stage, act = std::move(act)] {
               ProgressWindow* window = shownProgressWindow();
-              if (!stage.empty() && (!window || stageIndex(window->stageText()) < stageIndex(stage))) return true;
+              if (!stage.empty() && (!window || !reached(*window, stage))) return true;
               acted_ = true;
               act(window);
               return false;
@@ -70,18 +62,16 @@ public:
     bool acted() const { return acted_; }
 
 private:
+    static bool reached(const ProgressWindow& window, const wxString& stage) {
+        const int at = stageIndex(window.stageText());
+        return at >= stageIndex(stage) && !(at == stageIndex(L"寫回檔案") && window.percent() == 100);
+    }
+
     bool acted_ = false;
     Ticker ticker_;
 };
 
-enum class Content { old, rewritten, other };
-
-Content contentOf(const std::filesystem::path& file) {
-    const std::string bytes = readBytes(file);
-    if (bytes == largeText().before) return Content::old;
-    if (bytes == largeText().after) return Content::rewritten;
-    return Content::other;
-}
+bool whollyOld(const std::filesystem::path& file) { return readBytes(file) == largeText().before; }
 
 // The progress window's three ways of asking the run to stop, each in a stage.
 struct StopCase {
@@ -92,9 +82,9 @@ struct StopCase {
 
 class StopByTheUser : public testing::TestWithParam<StopCase> {};
 
-// A stop asked in the progress window: the file at hand stays old (or, its
-// new content in place already, is finished and reported), the files before it
-// stay done and reported, the ones after it are left alone, and one box says so.
+// A stop asked in the progress window before the file at hand is written
+// whole: that file stays old, the files before it stay done and reported, the
+// ones after it are left alone, and one box says so.
 TEST_P(StopByTheUser, LeavesTheFileAtHandWhollyOldAndSaysWhereTheRunStopped) {
     ShownFrame shown;
     ReplaceFrameInspector& controls = shown.controls();
@@ -107,8 +97,9 @@ TEST_P(StopByTheUser, LeavesTheFileAtHandWhollyOldAndSaysWhereTheRunStopped) {
     controls.filenameText()->SetValue(toText(dir / "first.txt") + L"," + large + L"," + toText(dir / "last.txt"));
 
     DialogRecorder recorder;
-    std::optional<SlowStart> slow;
-    recorder.on_box = [&](const RecordedBox&) { slow.emplace(); };  // for large.txt, after first.txt's report
+    // first.txt shows no window, so the stop comes at large.txt, which shows one at once.
+    RunTiming& timing = turnAtEveryPiece(controls);
+    recorder.on_box = [&](const RecordedBox&) { timing.window_after = 0ms; };
     ActAt stop(GetParam().stage, [&](ProgressWindow* window) {
         if (window) GetParam().ask(*window);
     });
@@ -117,18 +108,10 @@ TEST_P(StopByTheUser, LeavesTheFileAtHandWhollyOldAndSaysWhereTheRunStopped) {
     ASSERT_TRUE(stop.acted());
     EXPECT_EQ(readBytes(dir / "first.txt"), rewritten("a\n"));
     EXPECT_EQ(stateOf(dir / "last.txt"), last);
-    std::vector<wxString> expected = {L"刪除完成\uFF0C在 " + toText(dir / "first.txt") + L" 刪掉了 " + sub +
-                                      L" 共 1 個 分別出現在第 1 行"};
-    const Content content = contentOf(dir / "large.txt");
-    if (content == Content::old) {
-        expected.push_back(L"已在處理檔案 " + large + L" 時停止執行。\n這個檔案維持原樣，清單中在它之後的檔案都沒有處理。");
-    } else {
-        // The stop came once the new content was in place: that file was finished.
-        ASSERT_EQ(content, Content::rewritten);
-        ASSERT_EQ(recorder.boxes.size(), 3u);
-        expected.push_back(recorder.boxes[1].message);
-        expected.push_back(stopMessage(toText(dir / "last.txt")));
-    }
+    EXPECT_TRUE(whollyOld(dir / "large.txt"));
+    const std::vector<wxString> expected = {
+        L"刪除完成\uFF0C在 " + toText(dir / "first.txt") + L" 刪掉了 " + sub + L" 共 1 個 分別出現在第 1 行",
+        L"已在處理檔案 " + large + L" 時停止執行。\n這個檔案維持原樣，清單中在它之後的檔案都沒有處理。"};
     ASSERT_EQ(recorder.boxes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(recorder.boxes[i].message, expected[i]);
     EXPECT_EQ(recorder.boxes.back().caption, L"錯誤訊息對話");
@@ -154,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.how); });
 
 // A close of the main window, whenever it comes, is a stop: the run ends at
-// its next piece, then the frame goes, with no box.
+// its next piece, then the frame goes, with no box. Here it comes before the
+// file at hand is written whole, which stays old.
 struct CloseCase {
     const char* when;
     const wchar_t* stage;  // empty: at the large file's first turn, before its progress window
@@ -177,11 +161,11 @@ TEST_P(CloseDuringARun, StopsTheRunAndTheFrameGoesAfterIt) {
     controls.filenameText()->SetValue(toText(dir / "small.txt") + L"," + toText(dir / "large.txt"));
 
     DialogRecorder recorder;
-    std::optional<SlowStart> slow;
+    RunTiming& timing = turnAtEveryPiece(controls);
     std::optional<ActAt> close;
     // Set up once small.txt is reported, so that the close comes in large.txt's turn.
     recorder.on_box = [&](const RecordedBox&) {
-        if (*GetParam().stage) slow.emplace();
+        if (*GetParam().stage) timing.window_after = 0ms;
         close.emplace(GetParam().stage, [&](ProgressWindow*) { native::requestClose(shown.frame()); });
     };
     native::click(*controls.sendButton());
@@ -190,7 +174,7 @@ TEST_P(CloseDuringARun, StopsTheRunAndTheFrameGoesAfterIt) {
 
     ASSERT_EQ(recorder.boxes.size(), 1u) << "only small.txt's report";
     EXPECT_EQ(readBytes(dir / "small.txt"), rewritten("a\n"));
-    EXPECT_NE(contentOf(dir / "large.txt"), Content::other);
+    EXPECT_TRUE(whollyOld(dir / "large.txt"));
     EXPECT_EQ(listFolder(dir.path()), "large.txt\nsmall.txt\n");
 }
 

@@ -25,6 +25,22 @@ struct ToolRun {
     std::string err;
 };
 
+// Starts the tool with `actions` on its descriptors; its process id, or -1.
+pid_t startTool(const posix_spawn_file_actions_t& actions, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), REPLACE_FILE_TOOL);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, REPLACE_FILE_TOOL, &actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int exitCodeOf(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs the tool with its standard output in a file of `dir`, or in `output` when given.
 ToolRun runTool(const TempDir& dir, std::vector<std::string> arguments, const fs::path& output = {}) {
     const fs::path out = output.empty() ? dir / "tool.out" : output;
@@ -33,23 +49,43 @@ ToolRun runTool(const TempDir& dir, std::vector<std::string> arguments, const fs
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    arguments.insert(arguments.begin(), REPLACE_FILE_TOOL);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
     ToolRun run;
-    if (posix_spawn(&pid, REPLACE_FILE_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    run.exit_code = exitCodeOf(startTool(actions, std::move(arguments)));
     posix_spawn_file_actions_destroy(&actions);
     if (output.empty()) {
         run.out = readBytes(out);
         fs::remove(out);
     }
+    run.err = readBytes(err);
+    fs::remove(err);
+    return run;
+}
+
+// Runs the tool with its standard output into a pipe that this process reads.
+ToolRun runToolThroughPipe(const TempDir& dir, std::vector<std::string> arguments) {
+    const fs::path err = dir / "tool.err";
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = startTool(actions, std::move(arguments));
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    ToolRun run;
+    char buffer[4096];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            run.out.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(ends[0]);
+    run.exit_code = exitCodeOf(pid);
     run.err = readBytes(err);
     fs::remove(err);
     return run;
@@ -124,6 +160,36 @@ TEST(ReplaceFileTool, NothingFoundLeavesTheFileAlone) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "encoding: ASCII\ncount: 0\nlines: \n");
     EXPECT_EQ(readBytes(file), "a\r\nb\r\n");
+}
+
+// A report of many pieces reaches a file and a pipe whole, byte for byte.
+TEST(ReplaceFileTool, ALongReportComesWholeToAFileAndThroughAPipe) {
+    TempDir dir;
+    const fs::path file = dir / "many.txt";
+    const int lines = 200'000;
+    std::string before;
+    std::string after;
+    std::string expected = "encoding: ASCII\ncount: " + std::to_string(lines) + "\nlines: ";
+    for (int line = 1; line <= lines; ++line) {
+        before += "a fox\n";
+        after += "a FOX\n";
+        if (line > 1) expected += ' ';
+        expected += std::to_string(line);
+    }
+    expected += '\n';
+
+    const std::vector<std::string> arguments{file.string(), "fox", "FOX"};
+    const auto check = [&](const ToolRun& reported) {
+        EXPECT_EQ(reported.exit_code, 0) << reported.err;
+        EXPECT_EQ(reported.out.size(), expected.size());
+        EXPECT_TRUE(reported.out == expected) << "the report differs";
+        EXPECT_EQ(reported.err, "");
+        EXPECT_EQ(readBytes(file), after);
+    };
+    writeBytes(file, before);
+    check(runTool(dir, arguments));
+    writeBytes(file, before);
+    check(runToolThroughPipe(dir, arguments));
 }
 
 TEST(ReplaceFileTool, FailuresGoToStandardErrorWithTheirExitCode) {

@@ -2,6 +2,7 @@
 // and what it prints is UTF-8 as on other systems.
 #include <windows.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
     DWORD exit_code = 0;
-    std::string output;  // standard output and error together, without CRs
+    std::string output;  // standard output and error together
 };
 
 // The build's top folder: tests/engine/engine_tests.exe -> the folder of replace-file.exe.
@@ -28,36 +29,78 @@ fs::path buildFolder() {
 
 fs::path toolPath() { return buildFolder() / "replace-file.exe"; }
 
-ToolRun runTool(const std::wstring& arguments, const fs::path& folder) {
+// Runs the tool with its standard output and error in `output`, a handle
+// this process may hand down; `meanwhile` runs while the tool does.
+DWORD runToolInto(const std::wstring& arguments, const fs::path& folder, HANDLE output,
+                  const std::function<void()>& meanwhile = {}) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + toolPath().wstring() + L"\" " + arguments;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                        &process)) {
+        throw std::runtime_error("cannot start " + toolPath().string());
+    }
+    if (meanwhile) meanwhile();
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exit_code = 0;
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exit_code;
+}
+
+// The tool's output as it came through a pipe, CRs and all.
+ToolRun runToolThroughPipe(const std::wstring& arguments, const fs::path& folder) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write_end;
-    startup.hStdError = write_end;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" + toolPath().wstring() + L"\" " + arguments;
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.c_str(), &startup, &process);
-    CloseHandle(write_end);
     ToolRun run;
-    if (!started) {
+    try {
+        run.exit_code = runToolInto(arguments, folder, write_end, [&] {
+            // Only the tool's copy of the write end is left, so its end is the pipe's.
+            CloseHandle(write_end);
+            write_end = nullptr;
+            char buffer[4096];
+            DWORD got = 0;
+            while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+        });
+    } catch (...) {
+        if (write_end) CloseHandle(write_end);
         CloseHandle(read_end);
-        throw std::runtime_error("cannot start " + toolPath().string());
+        throw;
     }
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     CloseHandle(read_end);
+    return run;
+}
+
+// The tool's output as it came to a file, CRs and all.
+ToolRun runToolToFile(const std::wstring& arguments, const fs::path& folder, const fs::path& output) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + output.string());
+    ToolRun run;
+    try {
+        run.exit_code = runToolInto(arguments, folder, file);
+    } catch (...) {
+        CloseHandle(file);
+        throw;
+    }
+    CloseHandle(file);
+    run.output = readBytes(output);
+    return run;
+}
+
+// Through a pipe, without CRs.
+ToolRun runTool(const std::wstring& arguments, const fs::path& folder) {
+    ToolRun run = runToolThroughPipe(arguments, folder);
     std::erase(run.output, '\r');
     return run;
 }
@@ -106,6 +149,35 @@ TEST(ReplaceFileToolWindows, NameInTheLongForm) {
     EXPECT_EQ(run.exit_code, 0u) << run.output;
     EXPECT_EQ(readBytes(file), "ONE\r\n");
     EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
+}
+
+// A report of many pieces reaches a file and a pipe whole, byte for byte,
+// with the CR LF line ends that the C library's text mode gave it.
+TEST(ReplaceFileToolWindows, ALongReportComesWholeToAFileAndThroughAPipe) {
+    TempDir dir;
+    const fs::path file = dir / "many.txt";
+    const int lines = 200'000;
+    std::string before;
+    std::string after;
+    std::string expected = "encoding: ASCII\r\ncount: " + std::to_string(lines) + "\r\nlines: ";
+    for (int line = 1; line <= lines; ++line) {
+        before += "a fox\n";
+        after += "a FOX\r\n";
+        if (line > 1) expected += ' ';
+        expected += std::to_string(line);
+    }
+    expected += "\r\n";
+
+    const auto check = [&](const ToolRun& reported) {
+        EXPECT_EQ(reported.exit_code, 0u);
+        EXPECT_EQ(reported.output.size(), expected.size());
+        EXPECT_TRUE(reported.output == expected) << "the report differs";
+        EXPECT_EQ(readBytes(file), after);
+    };
+    writeBytes(file, before);
+    check(runToolToFile(L"many.txt fox FOX", dir.path(), dir / "report.txt"));
+    writeBytes(file, before);
+    check(runToolThroughPipe(L"many.txt fox FOX", dir.path()));
 }
 
 // The console is the user's: it shows UTF-8 while the tool runs, and its own page afterwards.

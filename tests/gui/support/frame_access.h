@@ -25,6 +25,8 @@ public:
     wxTextCtrl* filenameText() const { return frame_.filename_text; }
     wxButton* sendButton() const { return frame_.send_btn; }
     wxTextCtrl* readmeText() const { return frame_.readme_text; }
+    // When a run turns the event loop and shows its progress window.
+    RunTiming& runTiming() { return frame_.run_timing; }
 
     // The ten controls in the order of the members.
     std::array<wxWindow*, 10> controls() const {
