@@ -69,8 +69,11 @@ FileError FileError::amended(const std::exception_ptr& failure, std::filesystem:
                              const std::filesystem::path& kept_backup, const std::optional<LeftBehind>& left) {
     const FileError error = of(failure, file);
     Details details = error.details();
-    if (!details.cause.empty() && !more.empty()) details.cause += "; ";
-    details.cause += more;
+    if (details.cause.empty()) {
+        details.cause = more;
+    } else if (!more.empty()) {
+        details.cause = details.cause + "; " + more;
+    }
     if (!kept_backup.empty()) details.kept_backup = kept_backup;
     if (left) details.left_behind = left;
     return FileError(std::move(file), error.kind(), std::move(details));

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "cli/report_output.h"
-include "engine/windows/system_error.h"
+#include "engine/windows/system_error.h"
 
 // Bytes as they are: the console shows them as UTF-8 while CommandLine lives.
 void writeToStandardOutput(std::string_view bytes) {
