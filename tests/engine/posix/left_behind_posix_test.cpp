@@ -156,80 +156,82 @@ TEST(LeftBehind, AFolderThatRefusesNewNamesLeavesTheFileAsItWas) {
     EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
 }
 
-// The folder is made immutable during a rewrite in place: the file gets its
-// new content, but its backup cannot be removed, and the failure names it
-// with its size and what it holds.
-TEST(LeftBehind, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
-    TempDir dir;
-    TempDir elsewhere;
-    const fs::path file = dir / "a.txt";
-    const std::string former = largeText();
-    writeBytes(file, former);
-    fs::create_hard_link(file, elsewhere / "link.txt");
-    ImmutableFolder folder(dir.path());
-    bool immutable = false;
-    WritingStage freeze(2, [&] { immutable = folder.set(); });
-
+// A rewrite in place of a file with a second name, during whose writing the
+// folder is made immutable: nothing can be removed from it by then. With
+// `stop`, a stop is asked at that moment too.
+struct FrozenRewrite {
     std::optional<FileError> failure;
-    try {
-        replaceIn(file, freeze);
-    } catch (const FileError& error) {
-        failure = error;
-    }
-    if (!immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind(), FileError::Kind::copy_left_behind) << failure->what();
-    const auto& left = failure->details().left_behind;
-    ASSERT_TRUE(left);
-    EXPECT_EQ(left->holds, FileError::LeftBehind::Holding::former_content);
-    EXPECT_EQ(left->size, former.size());
-    EXPECT_EQ(left->file.parent_path(), dir.path());
-    EXPECT_TRUE(left->file.filename().string().starts_with(".a.txt.backup-"));
-    EXPECT_EQ(readBytes(file), replaced(former));
-    EXPECT_EQ(readBytes(left->file), former);
-    EXPECT_EQ(listFolder(dir.path()), left->file.filename().string() + "\na.txt\n");
-}
+    bool immutable = false;
+    bool stopped = false;
+};
 
-// A stop asked during a rewrite in place, in a folder that lets nothing be
-// removed by then: the former content goes back, and the stop comes out as a
-// failure that names the backup left beside the file, with its size.
-TEST(LeftBehind, AStopThatCannotRemoveTheBackupNamesIt) {
-    class StopOnceActed : public WritingStage {
+FrozenRewrite rewriteInFreezingFolder(const fs::path& file, bool stop) {
+    class FreezeThenMaybeStop : public WritingStage {
     public:
-        using WritingStage::WritingStage;
+        FreezeThenMaybeStop(std::function<void()> act, bool stop) : WritingStage(2, std::move(act)), stop_(stop) {}
 
     private:
-        bool stopRequested() override { return acted(); }
+        bool stopRequested() override { return stop_ && acted(); }
+        bool stop_;
     };
-    TempDir dir;
     TempDir elsewhere;
+    fs::create_hard_link(file, elsewhere / "link.txt");
+    ImmutableFolder folder(file.parent_path());
+    FrozenRewrite result;
+    FreezeThenMaybeStop stage([&] { result.immutable = folder.set(); }, stop);
+    try {
+        replaceIn(file, stage);
+    } catch (const FileError& error) {
+        result.failure = error;
+    }
+    result.stopped = stage.stopped();
+    return result;
+}
+
+// The backup beside `file`, named with its size, holding `former` whole.
+void expectBackupNamed(const FileError& failure, const fs::path& file, const std::string& former) {
+    const auto& left = failure.details().left_behind;
+    ASSERT_TRUE(left) << failure.what();
+    EXPECT_EQ(left->holds, FileError::LeftBehind::Holding::former_content);
+    EXPECT_EQ(left->size, former.size());
+    EXPECT_EQ(left->file.parent_path(), file.parent_path());
+    EXPECT_TRUE(left->file.filename().string().starts_with(".a.txt.backup-"));
+    EXPECT_EQ(readBytes(left->file), former);
+    EXPECT_EQ(listFolder(file.parent_path()), left->file.filename().string() + "\na.txt\n");
+}
+
+// The file gets its new content, but its backup cannot be removed, and the
+// failure names it with its size and what it holds.
+TEST(LeftBehind, ABackupThatCannotBeRemovedIsNamedWithItsSize) {
+    TempDir dir;
     const fs::path file = dir / "a.txt";
     const std::string former = largeText();
     writeBytes(file, former);
-    fs::create_hard_link(file, elsewhere / "link.txt");
-    ImmutableFolder folder(dir.path());
-    bool immutable = false;
-    StopOnceActed stop(2, [&] { immutable = folder.set(); });
 
-    std::optional<FileError> failure;
-    try {
-        replaceIn(file, stop);
-    } catch (const FileError& error) {
-        failure = error;
-    }
-    if (!immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(stop.stopped());
-    EXPECT_EQ(failure->kind(), FileError::Kind::cannot_write) << failure->what();
-    EXPECT_TRUE(failure->details().kept_backup.empty());
-    const auto& left = failure->details().left_behind;
-    ASSERT_TRUE(left);
-    EXPECT_EQ(left->holds, FileError::LeftBehind::Holding::former_content);
-    EXPECT_EQ(left->size, former.size());
-    EXPECT_TRUE(left->file.filename().string().starts_with(".a.txt.backup-"));
+    const FrozenRewrite rewrite = rewriteInFreezingFolder(file, false);
+    if (!rewrite.immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
+    ASSERT_TRUE(rewrite.failure);
+    EXPECT_EQ(rewrite.failure->kind(), FileError::Kind::copy_left_behind) << rewrite.failure->what();
+    EXPECT_EQ(readBytes(file), replaced(former));
+    expectBackupNamed(*rewrite.failure, file, former);
+}
+
+// A stop asked then: the former content goes back, and the stop comes out as
+// a failure that names the backup left beside the file, with its size.
+TEST(LeftBehind, AStopThatCannotRemoveTheBackupNamesIt) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    const std::string former = largeText();
+    writeBytes(file, former);
+
+    const FrozenRewrite rewrite = rewriteInFreezingFolder(file, true);
+    if (!rewrite.immutable) GTEST_SKIP() << "the folder cannot be made immutable here";
+    ASSERT_TRUE(rewrite.failure);
+    EXPECT_TRUE(rewrite.stopped);
+    EXPECT_EQ(rewrite.failure->kind(), FileError::Kind::cannot_write) << rewrite.failure->what();
+    EXPECT_TRUE(rewrite.failure->details().kept_backup.empty());
     EXPECT_EQ(readBytes(file), former);
-    EXPECT_EQ(readBytes(left->file), former);
-    EXPECT_EQ(listFolder(dir.path()), left->file.filename().string() + "\na.txt\n");
+    expectBackupNamed(*rewrite.failure, file, former);
 }
 
 }  // namespace
