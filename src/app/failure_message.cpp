@@ -63,6 +63,12 @@ wxString whatWentWrong(const FileError& error) {
         return L"這個檔案已經寫入新的內容，但無法刪除原本內容的備份" + systemReason(details) + L"。";
     case FileError::Kind::changed_by_another_program:
         return L"這個檔案在讀取之後被其他程式更改、移動或刪除了，為了不蓋掉別人的更改，沒有寫入新的內容。";
+    case FileError::Kind::changed_during_rewrite:
+        if (details.byte_offset) {
+            return L"在原處寫入新的內容時，其他程式同時在檔案後面加上了內容。檔案現在是新的內容，從第 " +
+                   decimal(*details.byte_offset + 1) + L" 個位元組起是其他程式加上的內容，都保留著。";
+        }
+        return L"在原處寫入新的內容時，其他程式同時更改了這個檔案，為了不蓋掉別人的更改，檔案維持現在的樣子。";
     case FileError::Kind::interrupted_rewrite_found:
         return L"上次在原處改寫這個檔案時中斷了，檔案的內容可能不完整。";
     }
@@ -85,6 +91,10 @@ wxString outcome(const FileError& error) {
     case FileError::Kind::copy_left_behind:
         return L"備份留在 " + (details.left_behind ? leftBehind(*details.left_behind) : displayName(kept)) +
                L"；清單中在它之後的檔案都沒有處理。";
+    case FileError::Kind::changed_during_rewrite:
+        return L"改寫前的完整內容保存在備份 " + displayName(kept) +
+               L"。清單中在它之後的檔案都沒有處理；請先確認檔案的內容，需要時用備份還原，"
+               L"刪除備份之後才能再處理這個檔案。";
     case FileError::Kind::interrupted_rewrite_found:
         return L"改寫前的完整內容保存在備份 " + displayName(kept) +
                L"。這次沒有處理這個檔案，清單中在它之後的檔案也都沒有處理；"

@@ -17,6 +17,8 @@ const char* describe(FileError::Kind kind) {
     case FileError::Kind::copy_left_behind: return "rewritten, but the copy of its former content is left behind";
     case FileError::Kind::changed_by_another_program:
         return "changed by another program since it was read; left as it is";
+    case FileError::Kind::changed_during_rewrite:
+        return "rewritten in place, but changed by another program meanwhile; left as it is, its former content kept";
     case FileError::Kind::interrupted_rewrite_found:
         return "an earlier rewrite in place was cut off; the file may be torn";
     }

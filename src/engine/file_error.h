@@ -26,6 +26,10 @@ public:
                                 // content could not be removed (kept_backup names it)
         changed_by_another_program,  // changed, moved or deleted between the read and the
                                      // write: left as it is, nothing made beside it
+        changed_during_rewrite,      // written in place, but another program changed it too
+                                     // meanwhile (byte_offset: where its appended bytes
+                                     // begin): left as it is, kept_backup names the copy
+                                     // of the former content
         interrupted_rewrite_found,   // beside it lies the backup of a rewrite in place that
                                      // was cut off: the file may be torn (kept_backup names it)
     };

@@ -14,4 +14,13 @@ void checkVersion(const FileVersion& expected, const FileVersion& now, const std
     if (now.modified != expected.modified) {
         throw changedMeanwhile(file, std::string("its ") + modified_time_name + " has changed");
     }
+    if (now.changed != expected.changed) {
+        throw changedMeanwhile(file, std::string("its ") + changed_time_name +
+                                         " has changed (its permissions, owner, attributes or content were changed)");
+    }
+}
+
+bool timesMayHideChange(const FileVersion& version, std::int64_t now) {
+    constexpr std::int64_t coarsest_clock_seconds = 2;
+    return version.changed == 0 || version.changed > now - coarsest_clock_seconds * clock_units_per_second;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/file_error.h"
@@ -19,14 +20,35 @@ struct FileVersion {
     // In the system's own units and precision: nanoseconds since 1970 here,
     // 100 ns since 1601 on Windows.
     std::int64_t modified = 0;
+    // The status-change time, in the same units: moved by any change of the
+    // content or the metadata (permissions, owner, attributes), and set by
+    // no program.
+    std::int64_t changed = 0;
+    // A ContentDigest of the bytes read, taken where the times might not show
+    // a change made while the file was read (timesMayHideChange): the write
+    // compares it with the file's bytes.
+    std::optional<std::uint64_t> content;
 };
 
 // The version of the file that `file` holds open, taken from the handle, not
 // the name. Throws FileError (cannot_read) naming `reported`.
 FileVersion versionOf(const NativeFile& file, const std::filesystem::path& reported);
 
-// What the system calls the time in `modified`, as the messages name it.
+// What the system calls the times in `modified` and `changed`, as the
+// messages name them.
 extern const char* const modified_time_name;
+extern const char* const changed_time_name;
+
+// The system's clock now, in the units of `changed`.
+std::int64_t clockNow() noexcept;
+extern const std::int64_t clock_units_per_second;
+
+// Whether a change made at `now` could leave the times of `version` as they
+// are: its status-change time is less than two seconds (the coarsest clock a
+// file system keeps, FAT's) before `now`, after it, or unknown (0). Anything
+// older moves visibly with a change. This trusts the file system to stamp
+// by the system's clock, as local disks do.
+bool timesMayHideChange(const FileVersion& version, std::int64_t now);
 
 // Whether both are the one file, whatever its content.
 bool sameFile(const FileVersion& one, const FileVersion& other) noexcept;

@@ -30,12 +30,15 @@ void refuseCharacterSetSwitch(const InputFile& file, const std::string& coding, 
 
 LineList getContent(const std::filesystem::path& fn, const std::optional<std::string>& coding, Progress& progress) {
     InputFile file(fn);
-    // Taken before the first byte is read: any change after it shows.
-    const FileVersion version = file.version();
+    // Taken before the first byte is read: any change after it shows, in
+    // the times or else in the bytes.
+    FileVersion version = file.version();
+    if (timesMayHideChange(version, clockNow())) file.digestWhatIsRead();
     // Four bytes tell the byte order of UTF-16 and UTF-32 from their mark.
     const std::string encoding = converterEncoding(coding, file.leadingBytes(4));
     FileText text =
         namesUtf8(encoding) ? readUtf8Text(file, encoding, progress) : decodeToUtf8(file, encoding, progress);
+    version.content = file.digest();
     if (namesAscii(coding)) refuseCharacterSetSwitch(file, *coding, text);
     normaliseLineEnds(text, progress);
     return LineList(std::move(text), progress, version);

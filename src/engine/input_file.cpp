@@ -2,8 +2,20 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "engine/file_error.h"
+
+std::size_t InputFile::read(char* into, std::size_t most) {
+    const std::size_t got = readSome(into, most);
+    if (digest_) digest_->add(std::string_view(into, got));
+    return got;
+}
+
+std::optional<std::uint64_t> InputFile::digest() const noexcept {
+    if (!digest_) return std::nullopt;
+    return digest_->value();
+}
 
 std::size_t InputFile::appendPiece(FileText& buffer) {
     const std::size_t filled = buffer.size();

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "engine/content_digest.h"
 #include "engine/file_version.h"
 #include "engine/large_buffer.h"
 #include "engine/native_file.h"
@@ -36,10 +38,20 @@ public:
     // Up to `most` bytes from the start, without moving the position.
     std::string leadingBytes(std::size_t most);
 
+    // Keeps a ContentDigest of what read() gives from here on; called before
+    // the first read, it covers the file's bytes from the start.
+    void digestWhatIsRead() { digest_.emplace(); }
+    // That digest, when one is kept.
+    std::optional<std::uint64_t> digest() const noexcept;
+
 private:
+    // read() without the digest: each system's own.
+    std::size_t readSome(char* into, std::size_t most);
+
     std::filesystem::path path_;
     NativeFile fd_;
     std::uint64_t size_ = 0;
+    std::optional<ContentDigest> digest_;
 };
 
 // Capacity for `total` bytes in `buffer`, or FileError (cannot_read) naming

@@ -24,7 +24,7 @@ InputFile::InputFile(std::filesystem::path file) : path_(std::move(file)) {
     size_ = static_cast<std::uint64_t>(status.st_size);
 }
 
-std::size_t InputFile::read(char* into, std::size_t most) {
+std::size_t InputFile::readSome(char* into, std::size_t most) {
     for (;;) {
         const ssize_t got = ::read(fd_.get(), into, most);
         if (got >= 0) return static_cast<std::size_t>(got);

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/content_digest.h"
 #include "engine/file_error.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
@@ -68,6 +69,24 @@ void copyAll(int from, int to, std::string& buffer, const fs::path& reported, co
     }
 }
 
+// The ContentDigest of the first `most` bytes of `fd` (fewer where it ends sooner).
+std::uint64_t digestOf(int fd, std::uint64_t most, std::string& buffer, const fs::path& reported,
+                       const fs::path& name) {
+    ContentDigest digest;
+    for (std::uint64_t offset = 0; offset < most;) {
+        const ssize_t got = ::pread(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), most - offset),
+                                    static_cast<off_t>(offset));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw writeFailure(reported, "reading " + name.string() + " again", errno);
+        }
+        if (got == 0) break;
+        digest.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return digest.value();
+}
+
 // 0 or errno.
 int syncFolder(const fs::path& folder) {
     const NativeFile fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -97,8 +116,12 @@ struct SafeReplacement::Impl {
     bool takesOverOwnerAndAttributes(int fd) const;
     void rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
     // Throws FileError (changed_by_another_program) unless the name still
-    // reaches the version expected.
+    // reaches the version expected, its bytes too where they were digested.
     void checkUnchanged() const;
+    void checkContent() const;
+    // Throws FileError (changed_during_rewrite), the backup kept, unless the
+    // file holds just the `size` bytes written, whose digest is `digest`.
+    void checkRewritten(int reader, std::uint64_t size, std::uint64_t digest, TemporaryFile& backup) const;
     void writeTo(int fd, const fs::path& name, const Producer& produce) const;
     void restore(int backup_fd, std::string& buffer);
     std::string targetName() const;
@@ -134,6 +157,7 @@ SafeReplacement::Impl::Impl(const fs::path& file, const std::optional<FileVersio
 }
 
 void SafeReplacement::Impl::checkUnchanged() const {
+    checkContent();
     struct stat status;
     if (::lstat(target_.c_str(), &status) != 0) {
         if (errno == ENOENT) throw changedMeanwhile(file_, "it is gone");
@@ -141,6 +165,26 @@ void SafeReplacement::Impl::checkUnchanged() const {
     }
     if (!S_ISREG(status.st_mode)) throw changedMeanwhile(file_, "another file has taken its name");
     checkVersion(expected_, versionOf(status), file_);
+}
+
+// Read before the times are looked at, so that a change while it is read
+// still shows in them where the clock moves.
+void SafeReplacement::Impl::checkContent() const {
+    if (!expected_.content) return;
+    const NativeFile reader(::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!reader) {
+        if (errno == ENOENT) throw changedMeanwhile(file_, "it is gone");
+        throw writeFailure(file_, "reading " + targetName() + " again", errno);
+    }
+    struct stat status;
+    if (::fstat(reader.get(), &status) != 0) {
+        throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
+    }
+    if (!S_ISREG(status.st_mode)) throw changedMeanwhile(file_, "another file has taken its name");
+    std::string buffer(copy_piece_size, '\0');
+    if (digestOf(reader.get(), expected_.size, buffer, file_, target_) != *expected_.content) {
+        throw changedMeanwhile(file_, "its content has changed");
+    }
 }
 
 std::string SafeReplacement::leadingBytes(std::size_t count) const {
@@ -208,8 +252,18 @@ bool SafeReplacement::Impl::takesOverOwnerAndAttributes(int fd) const {
 
 void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
                                            const InPlace& in_place) {
-    // A dry run finds a character the encoding lacks before the file changes.
-    produce([](std::string_view) {});
+    // A dry run finds a character the encoding lacks before the file changes,
+    // and gives the new size.
+    std::uint64_t new_size = 0;
+    produce([&](std::string_view bytes) { new_size += bytes.size(); });
+    ContentDigest written;
+    const Producer produce_digested = [&](const Sink& sink) {
+        written = ContentDigest();
+        produce([&](std::string_view bytes) {
+            written.add(bytes);
+            sink(bytes);
+        });
+    };
 
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
@@ -236,8 +290,13 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
 
     try {
-        if (::ftruncate(writable_.get(), 0) != 0) throw writeFailure(file_, "emptying " + target_.string(), errno);
-        writeTo(writable_.get(), target_, produce);
+        // Set to its new size rather than emptied: what another program
+        // appends meanwhile then lands after the new content, where it is
+        // neither overwritten nor cut off, and the check below finds it.
+        if (::ftruncate(writable_.get(), static_cast<off_t>(new_size)) != 0) {
+            throw writeFailure(file_, "setting the size of " + target_.string(), errno);
+        }
+        writeTo(writable_.get(), target_, produce_digested);
         between_pieces();
         if (::fsync(writable_.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
         if (const int error_number = writable_.close()) {
@@ -260,6 +319,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
     }
     in_place();
+    checkRewritten(reader.get(), new_size, written.value(), backup);
     // The new content is on disk: the backup copy is no longer needed.
     if (const std::optional<FileError::LeftBehind> left = backup.removeName(Holding::former_content)) {
         backup.release(between_pieces);
@@ -267,6 +327,27 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
                         {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
     }
     backup.release(between_pieces);
+}
+
+void SafeReplacement::Impl::checkRewritten(int reader, std::uint64_t size, std::uint64_t digest,
+                                           TemporaryFile& backup) const {
+    struct stat status;
+    if (::fstat(reader, &status) != 0) {
+        throw writeFailure(file_, "reading the attributes of " + targetName(), errno);
+    }
+    const auto now = static_cast<std::uint64_t>(status.st_size);
+    std::string buffer(copy_piece_size, '\0');
+    const bool written_whole = now >= size && digestOf(reader, size, buffer, file_, target_) == digest;
+    if (written_whole && now == size) return;
+    // Nothing is undone: the file holds the other program's bytes, the backup the former content.
+    backup.keep();
+    const std::string cause = written_whole ? "another program added " + std::to_string(now - size) +
+                                                  " bytes after the new content while it was written"
+                                            : "another program changed it while the new content was written";
+    throw FileError(file_, FileError::Kind::changed_during_rewrite,
+                    {.cause = cause,
+                     .byte_offset = written_whole ? std::optional<std::uint64_t>(size) : std::nullopt,
+                     .kept_backup = backup.path()});
 }
 
 // The disk starts on each piece as soon as it is written, and the piece

@@ -8,6 +8,14 @@
 #include "engine/windows/system_error.h"
 
 const char* const modified_time_name = "last write time";
+const char* const changed_time_name = "change time";
+const std::int64_t clock_units_per_second = 10'000'000;
+
+std::int64_t clockNow() noexcept {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+}
 
 // The volume's 64-bit serial number and the file's 128-bit id where the file
 // system gives them (ReFS ids do not fit the 64-bit index), else the 32-bit
@@ -24,7 +32,14 @@ FileVersion versionOf(const NativeFile& file, const std::filesystem::path& repor
         .file_id = joined(information.nFileIndexHigh, information.nFileIndexLow),
         .size = joined(information.nFileSizeHigh, information.nFileSizeLow),
         .modified = static_cast<std::int64_t>(
-            joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime))};
+            joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)),
+        .changed = 0,
+        .content = std::nullopt};
+    // Left 0, unknown, where the file system keeps no change time.
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+        version.changed = basic.ChangeTime.QuadPart;
+    }
     FILE_ID_INFO id{};
     if (GetFileInformationByHandleEx(file.get(), FileIdInfo, &id, sizeof id)) {
         version.device = id.VolumeSerialNumber;

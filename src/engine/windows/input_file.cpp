@@ -37,7 +37,7 @@ InputFile::InputFile(std::filesystem::path file) : path_(std::move(file)) {
     size_ = static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::size_t InputFile::read(char* into, std::size_t most) {
+std::size_t InputFile::readSome(char* into, std::size_t most) {
     DWORD got = 0;
     const auto asked = static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30));
     if (!ReadFile(fd_.get(), into, asked, &got, nullptr)) {

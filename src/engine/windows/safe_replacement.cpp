@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/content_digest.h"
 #include "engine/file_error.h"
 #include "engine/windows/kept_metadata.h"
 #include "engine/windows/system_error.h"
@@ -58,6 +59,29 @@ DWORD copyAll(HANDLE from, HANDLE to, std::string& buffer, bool& reading) noexce
     }
 }
 
+// The ContentDigest of the first `most` bytes of `file` (fewer where it ends
+// sooner); false, with the system's error in `error`, when a read fails.
+bool digestOf(HANDLE file, std::uint64_t most, std::string& buffer, std::uint64_t& digest, DWORD& error) noexcept {
+    ContentDigest taken;
+    for (std::uint64_t offset = 0; offset < most;) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        const auto asked = static_cast<DWORD>(std::min<std::uint64_t>(buffer.size(), most - offset));
+        if (!ReadFile(file, buffer.data(), asked, &got, &at)) {
+            error = GetLastError();
+            if (error != ERROR_HANDLE_EOF) return false;
+            break;
+        }
+        if (got == 0) break;
+        taken.add(std::string_view(buffer.data(), got));
+        offset += got;
+    }
+    digest = taken.value();
+    return true;
+}
+
 bool toStart(HANDLE file) noexcept { return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN); }
 
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -71,12 +95,17 @@ struct SafeReplacement::Impl {
     Impl(const fs::path& file, const std::optional<FileVersion>& version_read);
     void replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
     void rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces, const InPlace& in_place);
-    void writeInPlace(const Producer& produce);
+    void writeInPlace(const Producer& produce, std::uint64_t size);
+    // Throws FileError (changed_during_rewrite), the backup kept, unless the
+    // file holds just the `size` bytes written, whose digest is `digest`.
+    void checkRewritten(HANDLE reader, std::uint64_t size, std::uint64_t digest, TemporaryFile& backup) const;
     // 0, or the system's error code; needs no memory beyond `buffer`.
     unsigned long restore(void* backup, std::string& buffer) noexcept;
     // Throws FileError (changed_by_another_program) unless the name and the
-    // open file still reach the version expected.
+    // open file still reach the version expected, its bytes too where they
+    // were digested.
     void checkUnchanged() const;
+    void checkContent() const;
     // Whether no other program reads the file: only then is its former
     // content cut short once it has lost its name.
     bool readByNoOne() const noexcept;
@@ -171,6 +200,7 @@ void SafeReplacement::write(const Producer& produce, const BetweenPieces& betwee
 }
 
 void SafeReplacement::Impl::checkUnchanged() const {
+    checkContent();
     const NativeFile now(
         CreateFileW(target_.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!now) {
@@ -184,6 +214,26 @@ void SafeReplacement::Impl::checkUnchanged() const {
         standard.DeletePending) {
         throw changedMeanwhile(file_, "it is being deleted");
     }
+}
+
+// Read before the times are looked at, so that a change while it is read
+// still shows in them where the clock moves.
+void SafeReplacement::Impl::checkContent() const {
+    if (!expected_.content) return;
+    const NativeFile reader(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!reader) {
+        const DWORD error = GetLastError();
+        if (isMissing(error)) throw changedMeanwhile(file_, "it is gone");
+        throw writeFailure(file_, "reading the file again", error);
+    }
+    std::string buffer(copy_piece_size, '\0');
+    std::uint64_t digest = 0;
+    DWORD error = 0;
+    if (!digestOf(reader.get(), expected_.size, buffer, digest, error)) {
+        throw writeFailure(file_, "reading the file again", error);
+    }
+    if (digest != *expected_.content) throw changedMeanwhile(file_, "its content has changed");
 }
 
 bool SafeReplacement::Impl::readByNoOne() const noexcept {
@@ -271,8 +321,24 @@ void SafeReplacement::Impl::freeFormerContent(const BetweenPieces& between_piece
 
 void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
                                            const InPlace& in_place) {
-    // A dry run finds a character the encoding lacks before the file changes.
-    produce([](std::string_view) {});
+    // A dry run finds a character the encoding lacks before the file changes,
+    // and gives the new size.
+    std::uint64_t new_size = 0;
+    produce([&](std::string_view bytes) { new_size += bytes.size(); });
+    ContentDigest written;
+    const Producer produce_digested = [&](const Sink& sink) {
+        written = ContentDigest();
+        produce([&](std::string_view bytes) {
+            written.add(bytes);
+            sink(bytes);
+        });
+    };
+    // For the look at what the file holds once written, which outlives the
+    // handle that writes.
+    const NativeFile reader(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!reader) throw writeFailure(file_, "opening the file for reading", GetLastError());
+    if (!sameFile(versionOf(reader, file_), expected_)) throw changedMeanwhile(file_, "another file has taken its name");
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
 
@@ -305,7 +371,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
 
     try {
-        writeInPlace(produce);
+        writeInPlace(produce_digested, new_size);
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
@@ -322,21 +388,51 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         throw;
     }
     in_place();
+    checkRewritten(reader.get(), new_size, written.value(), backup);
     if (const auto left = backup.discard(Holding::former_content)) {
         throw FileError(file_, FileError::Kind::copy_left_behind,
                         {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
     }
 }
 
-void SafeReplacement::Impl::writeInPlace(const Producer& produce) {
+// The file is set to its new size first rather than cut at the end: what
+// another program appends meanwhile then lands after the new content, where
+// it is neither overwritten nor cut off, and checkRewritten finds it.
+void SafeReplacement::Impl::writeInPlace(const Producer& produce, std::uint64_t size) {
     const HANDLE file = writable_.get();
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) {
+        throw writeFailure(file_, "setting the size of the file", GetLastError());
+    }
     if (!toStart(file)) throw writeFailure(file_, "rewinding the file", GetLastError());
     produce([&](std::string_view bytes) {
         if (const DWORD error = writeAll(file, bytes)) throw writeFailure(file_, "writing the file", error);
     });
-    if (!SetEndOfFile(file)) throw writeFailure(file_, "setting the end of the file", GetLastError());
     if (!FlushFileBuffers(file)) throw writeFailure(file_, "flushing the file", GetLastError());
     if (const DWORD error = writable_.close()) throw writeFailure(file_, "closing the file", error);
+}
+
+void SafeReplacement::Impl::checkRewritten(HANDLE reader, std::uint64_t size, std::uint64_t digest,
+                                           TemporaryFile& backup) const {
+    LARGE_INTEGER now{};
+    if (!GetFileSizeEx(reader, &now)) throw writeFailure(file_, "reading the size of the file", GetLastError());
+    std::string buffer(copy_piece_size, '\0');
+    std::uint64_t found = 0;
+    DWORD error = 0;
+    if (!digestOf(reader, size, buffer, found, error)) throw writeFailure(file_, "reading the file again", error);
+    const auto now_size = static_cast<std::uint64_t>(now.QuadPart);
+    const bool written_whole = now_size >= size && found == digest;
+    if (written_whole && now_size == size) return;
+    // Nothing is undone: the file holds the other program's bytes, the backup the former content.
+    const fs::path kept = shownName(backup.keep());
+    const std::string cause = written_whole ? "another program added " + std::to_string(now_size - size) +
+                                                  " bytes after the new content while it was written"
+                                            : "another program changed it while the new content was written";
+    throw FileError(file_, FileError::Kind::changed_during_rewrite,
+                    {.cause = cause,
+                     .byte_offset = written_whole ? std::optional<std::uint64_t>(size) : std::nullopt,
+                     .kept_backup = kept});
 }
 
 unsigned long SafeReplacement::Impl::restore(void* backup, std::string& buffer) noexcept {
