@@ -9,6 +9,7 @@
 #include "engine/file_error.h"
 #include "engine/file_turn.h"
 #include "engine/line_ends.h"
+#include "changed_meanwhile.h"
 #include "test_files.h"
 #include "test_platform.h"
 
@@ -16,16 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What another program does to a.txt between the run's read and its write,
-// and what the folder holds afterwards: the other program's doing, untouched.
-struct Change {
-    const char* name;
-    std::function<void(const TempDir&)> make;
-    std::string listing;
-    std::optional<std::string> a_txt;  // none: there is no a.txt
-};
-
-const std::string former = "fox and dog\n";
+const std::string& former = former_text;
 
 const Change changes[] = {
     {"appended", [](const TempDir& dir) { appendBytes(dir / "a.txt", "one more line\n"); }, "a.txt\n",
@@ -48,53 +40,22 @@ const Change changes[] = {
          fs::last_write_time(dir / "a.txt", modified + std::chrono::seconds(2));
      },
      "a.txt\n", "FOX and dog\n"},
+    // As `touch -r` or `rsync -t --inplace` after a write: the same size and
+    // modification time, so only the status-change time tells.
+    {"rewritten to the same size, its time set back",
+     [](const TempDir& dir) {
+         const fs::file_time_type modified = fs::last_write_time(dir / "a.txt");
+         writeBytes(dir / "a.txt", "fox and cat\n");
+         fs::last_write_time(dir / "a.txt", modified);
+     },
+     "a.txt\n", "fox and cat\n"},
 };
-
-void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 class ChangedMeanwhile : public testing::TestWithParam<Change> {};
 
-// Both ways of writing: a lone file, and where links are rewritten in place,
-// one with a second hard link.
-TEST_P(ChangedMeanwhile, TheFileIsLeftAsTheOtherProgramLeftItAndNothingIsMade) {
-    const Change& change = GetParam();
-    std::vector<bool> ways = {false};
-    if (hard_links_rewritten_in_place) ways.push_back(true);
-    for (const bool linked : ways) {
-        SCOPED_TRACE(linked ? "with a second hard link" : "a lone file");
-        TempDir dir;
-        writeBytes(dir / "a.txt", former);
-        TempDir elsewhere;  // the second link, out of the folder's listing
-        if (linked) fs::create_hard_link(dir / "a.txt", elsewhere / "link.txt");
-        const std::optional<std::string> coding = getCoding(dir / "a.txt");
-        LineList content = getContent(dir / "a.txt", coding);
-        ASSERT_EQ(replaceInLines(content, "fox", "FOX").count, 1u);
+TEST_P(ChangedMeanwhile, TheFileIsLeftAsTheOtherProgramLeftItAndNothingIsMade) { expectChangeKept(GetParam()); }
 
-        change.make(dir);
-        try {
-            writeFile(dir / "a.txt", content, coding);
-            ADD_FAILURE() << "the write went on";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FileError::Kind::changed_by_another_program) << error.what();
-            EXPECT_EQ(error.file(), dir / "a.txt");
-        }
-
-        EXPECT_EQ(listFolder(dir.path()), change.listing);
-        if (change.a_txt) {
-            EXPECT_EQ(readBytes(dir / "a.txt"), *change.a_txt);
-        }
-        if (linked) {
-            EXPECT_EQ(listFolder(elsewhere.path()), "link.txt\n");
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedMeanwhile, testing::ValuesIn(changes),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) if (c == ' ') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedMeanwhile, testing::ValuesIn(changes), testNameOf);
 
 // Two runs that read one file before either writes: the later write stops, and
 // the file holds the first one's change whole.

@@ -269,7 +269,10 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     std::string buffer(copy_piece_size, '\0');
 
     const NativeFile reader(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (!reader) throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
+    if (!reader) {
+        if (errno == ENOENT) throw changedMeanwhile(file_, "it is gone");
+        throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
+    }
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
     TemporaryFile backup(file_, target_, "backup");

@@ -337,7 +337,11 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     // handle that writes.
     const NativeFile reader(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!reader) throw writeFailure(file_, "opening the file for reading", GetLastError());
+    if (!reader) {
+        const DWORD error = GetLastError();
+        if (isMissing(error)) throw changedMeanwhile(file_, "it is gone");
+        throw writeFailure(file_, "opening the file for reading", error);
+    }
     if (!sameFile(versionOf(reader, file_), expected_)) throw changedMeanwhile(file_, "another file has taken its name");
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
