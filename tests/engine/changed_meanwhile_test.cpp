@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,6 +80,79 @@ TEST(ChangedMeanwhile, OfTwoRunsOnOneFileTheLaterStops) {
 
     EXPECT_EQ(readBytes(file), "FOX and dog" + std::string(platformLineEnd()));
     EXPECT_EQ(listFolder(dir.path()), "a.txt\n");
+}
+
+// Another program at work on the file while it is rewritten in place, as a
+// logger that appends to it: from the moment the backup is whole, at the
+// first report of the write (`at_end`: at the report once all of the new
+// content is written), it changes the file through the other link.
+class OtherProgramDuringRewrite : public Progress {
+public:
+    OtherProgramDuringRewrite(fs::path folder, bool at_end, std::function<void()> change)
+        : folder_(std::move(folder)), at_end_(at_end), change_(std::move(change)) {}
+
+private:
+    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
+        if (stage != Stage::writing || !change_ || (at_end_ && done < total)) return;
+        if (listFolder(folder_) == "a.txt\n") return;  // no backup yet
+        std::function<void()> change = std::move(change_);
+        change_ = nullptr;
+        change();
+    }
+
+    fs::path folder_;
+    bool at_end_;
+    std::function<void()> change_;
+};
+
+// What the other program did stays, and so does the backup of the former
+// content, and the failure names both.
+TEST(ChangedMeanwhile, AChangeDuringARewriteInPlaceIsKeptAndReported) {
+    if (!hard_links_rewritten_in_place) GTEST_SKIP() << "hard links are not rewritten in place here";
+    const std::string written = "FOX and dog" + std::string(platformLineEnd());
+    const struct {
+        const char* name;
+        bool at_end;
+        std::function<void(const fs::path&)> change;
+        std::string holds;
+        std::optional<std::uint64_t> theirs_from;
+    } cases[] = {
+        {"a line appended", false, [](const fs::path& link) { appendBytes(link, "logged line\n"); },
+         written + "logged line\n", written.size()},
+        {"its first byte overwritten",
+         true,
+         [](const fs::path& link) {
+             std::fstream file(link, std::ios::binary | std::ios::in | std::ios::out);
+             file.write("X", 1);
+         },
+         "X" + written.substr(1), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir elsewhere;
+        writeBytes(dir / "a.txt", former);
+        fs::create_hard_link(dir / "a.txt", elsewhere / "link.txt");
+        const std::optional<std::string> coding = getCoding(dir / "a.txt");
+        LineList content = getContent(dir / "a.txt", coding);
+        ASSERT_EQ(replaceInLines(content, "fox", "FOX").count, 1u);
+
+        OtherProgramDuringRewrite progress(dir.path(), c.at_end, [&] { c.change(elsewhere / "link.txt"); });
+        try {
+            writeFile(dir / "a.txt", content, coding, progress);
+            ADD_FAILURE() << "the change went unseen";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FileError::Kind::changed_during_rewrite) << error.what();
+            EXPECT_EQ(error.file(), dir / "a.txt");
+            EXPECT_EQ(error.details().byte_offset, c.theirs_from);
+            const fs::path kept = error.details().kept_backup;
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(readBytes(dir / kept.filename()), former);
+            EXPECT_EQ(listFolder(dir.path()), kept.filename().string() + "\na.txt\n");
+        }
+        EXPECT_EQ(readBytes(dir / "a.txt"), c.holds);
+        EXPECT_EQ(readBytes(elsewhere / "link.txt"), c.holds);
+    }
 }
 
 }  // namespace
