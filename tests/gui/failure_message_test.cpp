@@ -81,6 +81,27 @@ TEST(FailureMessage, NamesTheBackupOfAnInterruptedRewrite) {
               L"請先確認檔案的內容，需要時用備份還原，刪除備份之後才能再處理這個檔案。");
 }
 
+// Another program changed the file while it was rewritten in place: the box
+// must say what the file holds now and name the backup of its former content.
+TEST(FailureMessage, SaysWhatTheFileHoldsAfterAChangeDuringARewriteInPlace) {
+    const wxString backup_named =
+        L"\n改寫前的完整內容保存在備份 /data/.a.txt.backup-Xy12。清單中在它之後的檔案都沒有處理；"
+        L"請先確認檔案的內容，需要時用備份還原，刪除備份之後才能再處理這個檔案。";
+    const FileError appended("/data/a.txt", Kind::changed_during_rewrite,
+                             {.cause = "another program added 12 bytes after the new content while it was written",
+                              .byte_offset = 40,
+                              .kept_backup = "/data/.a.txt.backup-Xy12"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(appended)),
+              L"無法處理檔案 /data/a.txt：\n在原處寫入新的內容時，其他程式同時在檔案後面加上了內容。"
+              L"檔案現在是新的內容，從第 41 個位元組起是其他程式加上的內容，都保留著。" + backup_named);
+    const FileError changed("/data/a.txt", Kind::changed_during_rewrite,
+                            {.cause = "another program changed it while the new content was written",
+                             .kept_backup = "/data/.a.txt.backup-Xy12"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(changed)),
+              L"無法處理檔案 /data/a.txt：\n在原處寫入新的內容時，其他程式同時更改了這個檔案，"
+              L"為了不蓋掉別人的更改，檔案維持現在的樣子。" + backup_named);
+}
+
 // A file of the program's own that could not be removed is named, with its size and what it holds.
 TEST(FailureMessage, NamesAFileThatCouldNotBeRemoved) {
     using Holding = FileError::LeftBehind::Holding;
