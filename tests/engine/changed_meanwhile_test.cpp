@@ -147,7 +147,7 @@ TEST(ChangedMeanwhile, AChangeDuringARewriteInPlaceIsKeptAndReported) {
             EXPECT_EQ(error.details().byte_offset, c.theirs_from);
             const fs::path kept = error.details().kept_backup;
             ASSERT_FALSE(kept.empty());
-            EXPECT_EQ(readBytes(dir / kept.filename()), former);
+            EXPECT_EQ(readBytes(dir.path() / kept.filename()), former);
             EXPECT_EQ(listFolder(dir.path()), kept.filename().string() + "\na.txt\n");
         }
         EXPECT_EQ(readBytes(dir / "a.txt"), c.holds);
