@@ -51,7 +51,11 @@ public:
 
     // Checks once more, right before the new content takes the file's place
     // (and before a rewrite in place starts), that the name still reaches the
-    // version read, or the one opened when none was given.
+    // version read, or the one opened when none was given; its bytes too when
+    // the version holds their digest. After a rewrite in place, a file that
+    // holds more or other than what was written (another program appended or
+    // wrote meanwhile) throws FileError (changed_during_rewrite): it is left
+    // as it is, and the backup of its former content is kept.
     void write(const Producer& produce, const BetweenPieces& between_pieces = [] {}, const InPlace& in_place = [] {});
 
 private:
