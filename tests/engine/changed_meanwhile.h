@@ -24,6 +24,8 @@ struct Change {
     std::optional<std::string> a_txt;  // none: there is no a.txt
     // What else must still be as the other program left it.
     std::function<void(const TempDir&)> still_made = [](const TempDir&) {};
+    // Deletes the name or renames another file over it.
+    bool takes_the_name = false;
 };
 
 inline void PrintTo(const Change& change, std::ostream* os) { *os << change.name; }
@@ -64,6 +66,7 @@ inline void expectChangeKept(const Change& change) {
     if (hard_links_rewritten_in_place) ways.push_back(true);
     for (const bool during : {false, true}) {
         for (const bool linked : ways) {
+            if (during && linked && change.takes_the_name && name_held_while_rewritten_in_place) continue;
             SCOPED_TRACE(std::string(during ? "during the write, " : "before the write, ") +
                          (linked ? "with a second hard link" : "a lone file"));
             TempDir dir;

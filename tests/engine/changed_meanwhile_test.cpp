@@ -24,7 +24,8 @@ const Change changes[] = {
     {"appended", [](const TempDir& dir) { appendBytes(dir / "a.txt", "one more line\n"); }, "a.txt\n",
      former + "one more line\n"},
     {"truncated", [](const TempDir& dir) { fs::resize_file(dir / "a.txt", 0); }, "a.txt\n", ""},
-    {"deleted", [](const TempDir& dir) { fs::remove(dir / "a.txt"); }, "", std::nullopt},
+    {"deleted", [](const TempDir& dir) { fs::remove(dir / "a.txt"); }, "", std::nullopt,
+     [](const TempDir&) {}, true},
     {"renamed away", [](const TempDir& dir) { fs::rename(dir / "a.txt", dir / "b.txt"); }, "b.txt\n",
      std::nullopt},
     {"replaced by another file",
@@ -32,7 +33,7 @@ const Change changes[] = {
          writeBytes(dir / "c.txt", "another file\n");
          fs::rename(dir / "c.txt", dir / "a.txt");
      },
-     "a.txt\n", "another file\n"},
+     "a.txt\n", "another file\n", [](const TempDir&) {}, true},
     // As an editor that writes in place: same size, only the time tells.
     {"rewritten to the same size",
      [](const TempDir& dir) {
@@ -94,7 +95,7 @@ public:
 private:
     void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing || !change_ || (at_end_ && done < total)) return;
-        if (listFolder(folder_) == "a.txt\n") return;  // no backup yet
+        if (listFolder(folder_).find("a.txt.backup-") == std::string::npos) return;  // no whole backup yet
         std::function<void()> change = std::move(change_);
         change_ = nullptr;
         change();
