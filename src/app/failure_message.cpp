@@ -59,6 +59,9 @@ wxString whatWentWrong(const FileError& error) {
     }
     case FileError::Kind::cannot_write:
         return L"無法寫入這個檔案" + systemReason(details) + L"。";
+    case FileError::Kind::held_by_another_program:
+        return L"無法寫入這個檔案：另一個程式正開著它（例如正在檢視它或為它建立索引的程式）。"
+               L"關閉那個程式之後可以再試一次。";
     case FileError::Kind::copy_left_behind:
         return L"這個檔案已經寫入新的內容，但無法刪除原本內容的備份" + systemReason(details) + L"。";
     case FileError::Kind::changed_by_another_program:

@@ -14,6 +14,7 @@ const char* describe(FileError::Kind kind) {
     case FileError::Kind::invalid_bytes: return "invalid bytes";
     case FileError::Kind::unencodable_character: return "character cannot be encoded";
     case FileError::Kind::cannot_write: return "cannot write";
+    case FileError::Kind::held_by_another_program: return "cannot write: another program has the file open";
     case FileError::Kind::copy_left_behind: return "rewritten, but the copy of its former content is left behind";
     case FileError::Kind::changed_by_another_program:
         return "changed by another program since it was read; left as it is";

@@ -22,6 +22,9 @@ public:
         invalid_bytes,          // bytes not valid in the encoding (byte_offset set)
         unencodable_character,  // a character the encoding lacks (line, character set)
         cannot_write,           // opening, writing, syncing or renaming failed
+        held_by_another_program,  // another program has the file open (or mapped into
+                                  // its memory) and the system refuses the write for it:
+                                  // left as it is; the cause names the step
         copy_left_behind,       // the new content is in place, but a copy of the former
                                 // content could not be removed (kept_backup names it)
         changed_by_another_program,  // changed, moved or deleted between the read and the

@@ -59,10 +59,18 @@ private:
     std::filesystem::path path_;
 };
 
+// To its end, in large pieces: a byte at a time takes long for the files of many MiB.
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    std::error_code unknown_size;
+    if (const auto size = std::filesystem::file_size(file, unknown_size); !unknown_size) bytes.reserve(size);
+    std::vector<char> piece(1 << 16);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
 }
 
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {

@@ -35,6 +35,9 @@ TEST(FailureMessage, NamesTheFileAndTheCauseInWordsForEachKind) {
          L"取代後第 2 行的文字無法以這個檔案的編碼 BIG5 表示。"},
         {Kind::cannot_write, {.cause = "Read-only file system"},
          L"無法寫入這個檔案（系統的說明：Read-only file system）。"},
+        // The step that was refused means nothing to the user; the program in the way does.
+        {Kind::held_by_another_program, {.cause = "putting the new content in place of the file"},
+         L"無法寫入這個檔案：另一個程式正開著它（例如正在檢視它或為它建立索引的程式）。關閉那個程式之後可以再試一次。"},
     };
     for (const Case& c : cases) {
         const FileError error(pathOf("/data/報告 <1>&%s.txt"), c.kind, c.details);

@@ -16,11 +16,7 @@
 #include "support/shown_frame.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+#include "engine/posix/immutable_folder.h"
 #include "support/large_text.h"
 #include "support/native_widgets.h"
 #endif
@@ -93,21 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifndef _WIN32
 
-// Sets or clears the folder's immutable flag: nothing in it can be made,
-// renamed or removed, not even by root. False where that cannot be done.
-bool makeImmutable(const fs::path& folder, bool immutable) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
 // The backup of a rewrite in place, once it has its name; empty before.
 fs::path backupIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -130,10 +111,7 @@ TEST(StopLeavingAFile, ARunClosedDuringARewriteInPlaceNamesTheBackupItLeft) {
     fs::create_hard_link(file, elsewhere / "link.txt");
     controls.filenameText()->SetValue(toText(file));
 
-    struct Thaw {
-        fs::path folder;
-        ~Thaw() { makeImmutable(folder, false); }
-    } thaw{dir.path()};
+    ImmutableFolder folder(dir.path());
     std::optional<bool> immutable;
     fs::path backup;
     // Acts at the first turn of the loop that sees the backup: the new
@@ -141,7 +119,7 @@ TEST(StopLeavingAFile, ARunClosedDuringARewriteInPlaceNamesTheBackupItLeft) {
     Ticker close(5ms, [&] {
         backup = backupIn(dir.path());
         if (backup.empty()) return true;
-        immutable = makeImmutable(dir.path(), true);
+        immutable = folder.set();
         native::requestClose(shown.frame());
         return false;
     });

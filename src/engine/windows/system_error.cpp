@@ -33,14 +33,17 @@ int errnoFor(DWORD error) {
     }
 }
 
+// What the system answers when another program's handle or mapping stands in the way.
+bool heldByAnotherProgram(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_USER_MAPPED_FILE;
+}
+
 }  // namespace
 
 std::string describeSystemError(unsigned long error) {
     if (const int error_number = errnoFor(error)) return std::strerror(error_number);
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-        error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
-        return "another program has the file open";
-    }
+    if (heldByAnotherProgram(error)) return "another program has the file open";
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -56,5 +59,6 @@ std::string describeSystemError(unsigned long error) {
 }
 
 FileError writeFailure(const std::filesystem::path& reported, const std::string& step, unsigned long error) {
+    if (heldByAnotherProgram(error)) return FileError(reported, FileError::Kind::held_by_another_program, {.cause = step});
     return FileError(reported, FileError::Kind::cannot_write, {.cause = step + ": " + describeSystemError(error)});
 }

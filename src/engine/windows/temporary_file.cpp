@@ -88,6 +88,11 @@ bool isGone(const fs::path& name) noexcept {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool isReadOnly(const fs::path& name) noexcept {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 std::uint64_t sizeOf(const fs::path& name) noexcept {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -190,12 +195,33 @@ void TemporaryFile::replace(const fs::path& target, NativeFile& former) {
         error = heldByAnother(target) ? replaceHeldFile(target, step)
                                       : renameByHandle(file_.get(), target, FileRenameInfo, TRUE);
     }
+    // A file that another program has mapped into its memory, with its
+    // handles closed (viewers, indexers), refuses to be renamed over; the
+    // system's replace is documented to take its place all the same. Nothing
+    // else refuses it then: it was opened for deletion, is not read-only, and
+    // its folder lets names change.
+    if (error == ERROR_ACCESS_DENIED && file_ && !isReadOnly(target) && folderRenames(target)) {
+        former.close();
+        error = replaceHeldFile(target, step);
+        if (error == ERROR_ACCESS_DENIED) error = ERROR_USER_MAPPED_FILE;
+    }
     if (error != 0) {
         if (file_) marked_ = mark(true);
         throw writeFailure(reported_, step, error);
     }
     path_.clear();
     file_.close();
+}
+
+bool TemporaryFile::folderRenames(const fs::path& target) noexcept {
+    try {
+        const fs::path moved = unusedNameBeside(target, "new");
+        if (renameByHandle(file_.get(), moved, FileRenameInfo, FALSE) != 0) return false;
+        if (renameByHandle(file_.get(), path_, FileRenameInfo, FALSE) != 0) path_ = moved;
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 unsigned long TemporaryFile::replaceHeldFile(const fs::path& target, const std::string& step) {

@@ -46,8 +46,10 @@ public:
     // the name holds the former content or the new one, never neither. With
     // `former` open on the target, the system is asked to rename over a file
     // that handles hold; where it cannot, `former` is closed first. It stays
-    // open, without a name, only where the system could. Afterwards nothing
-    // is deleted. Throws FileError (cannot_write), with both files under
+    // open, without a name, only where the system could. A target that
+    // refuses the rename (mapped by another program) is replaced by the
+    // system's own replace. Afterwards nothing is deleted. Throws FileError
+    // (cannot_write, or held_by_another_program), with both files under
     // their own names unless the failure says otherwise.
     void replace(const std::filesystem::path& target, NativeFile& former);
     // Lifts the mark and gives the file the name `name`, which must be free:
@@ -64,6 +66,10 @@ private:
     // Closes and deletes the file now: its name while it is still there.
     std::optional<std::filesystem::path> remove() noexcept;
     bool mark(bool for_deletion) noexcept;
+    // Whether the folder of `target` lets a name change, tried on this file:
+    // where it does not (a folder that only takes new files), the system's
+    // replace could not take the target's place either.
+    bool folderRenames(const std::filesystem::path& target) noexcept;
     // The system's own replace, which takes the place of a file that another
     // program holds by moving it aside first. 0, or the system's error code.
     unsigned long replaceHeldFile(const std::filesystem::path& target, const std::string& step);

@@ -1,7 +1,4 @@
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "immutable_folder.h"
 #include "engine/file_error.h"
 #include "engine/file_turn.h"
 #include "test_files.h"
@@ -111,32 +109,6 @@ TEST(LeftBehind, TheNextRunFindsTheBackupOfARewriteCutOffByAKill) {
     EXPECT_EQ(readBytes(backup), former);
     EXPECT_EQ(listFolder(dir.path()), backup.filename().string() + "\na.txt\n");
 }
-
-// Sets or clears the folder's immutable flag: nothing in it can be made,
-// renamed or removed, not even by root. False where that cannot be done.
-bool makeImmutable(const fs::path& folder, bool immutable) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
-// Clears the flag again whatever the test's end.
-class ImmutableFolder {
-public:
-    explicit ImmutableFolder(fs::path folder) : folder_(std::move(folder)) {}
-    ~ImmutableFolder() { makeImmutable(folder_, false); }
-    bool set() { return makeImmutable(folder_, true); }
-
-private:
-    fs::path folder_;
-};
 
 // The folder is made immutable while the new file is written: it cannot get
 // a name, so the file keeps its former content and nothing is left.

@@ -112,7 +112,7 @@ TEST(WindowsFailures, FileHeldOpenWithoutSharingKeepsItsContent) {
         const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         std::string message;
-        EXPECT_EQ(writeFailureKind(file, "UTF-8", "new\n", &message), FileError::Kind::cannot_write);
+        EXPECT_EQ(writeFailureKind(file, "UTF-8", "new\n", &message), FileError::Kind::held_by_another_program);
         EXPECT_NE(message.find("another program has the file open"), std::string::npos) << message;
         EXPECT_EQ(listFolder(dir.path()), "held.txt\n");
         CloseHandle(held);
@@ -135,6 +135,7 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& dir)> meanwhile;  // while the new content is written
+        FileError::Kind failing_as = FileError::Kind::cannot_write;
     };
     HANDLE held = INVALID_HANDLE_VALUE;
     const Case cases[] = {
@@ -149,7 +150,8 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
          [&](const fs::path& dir) {
              held = CreateFileW((dir / "target.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-         }},
+         },
+         FileError::Kind::held_by_another_program},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +178,7 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
             SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
             fs::remove(kept);
         } else if (failure) {
-            EXPECT_EQ(failure->kind(), FileError::Kind::cannot_write) << failure->what();
+            EXPECT_EQ(failure->kind(), c.failing_as) << failure->what();
         }
         EXPECT_EQ(listFolder(dir.path()), "target.txt\n");
     }

@@ -3,15 +3,18 @@
 // without content, and nothing beside the file whatever stops the work.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/file_error.h"
 #include "engine/file_turn.h"
+#include "engine/native_file.h"
 #include "test_files.h"
 #include "wine_side.h"
 
@@ -160,6 +163,61 @@ TEST(WindowsReplacement, AttributesAndCreationTimeAreKept) {
         fs::remove(file);
     }
     if (!creation_times) GTEST_SKIP() << "this system keeps no creation time a program sets: only the attributes were checked";
+}
+
+// The file as a viewer or an indexer maps it: its view kept, its handles
+// closed, so that no sharing stands in anyone's way.
+class MappedView {
+public:
+    explicit MappedView(const fs::path& file) {
+        const NativeFile opened(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER size{};
+        if (!opened || !GetFileSizeEx(opened.get(), &size)) return;
+        const HANDLE mapping = CreateFileMappingW(opened.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (!mapping) return;
+        const NativeFile mapping_held(mapping);
+        view_ = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        if (view_) size_ = static_cast<std::size_t>(size.QuadPart);
+    }
+    ~MappedView() {
+        if (view_) UnmapViewOfFile(view_);
+    }
+    MappedView(const MappedView&) = delete;
+    MappedView& operator=(const MappedView&) = delete;
+
+    explicit operator bool() const { return view_ != nullptr; }
+    std::string bytes() const { return std::string(static_cast<const char*>(view_), size_); }
+
+private:
+    void* view_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A file that another program has mapped gets the new content; the mapper
+// still reads the former content, to its end.
+TEST(WindowsReplacement, AFileAnotherProgramHasMappedIsReplacedWhileItsViewKeepsTheFormerContent) {
+    TempDir dir;
+    const fs::path file = dir / "m.txt";
+    // More than a page, so that the view reaches past the first.
+    std::string former;
+    std::string expected;
+    for (int line = 0; line < 300; ++line) {
+        former += "the quick brown fox jumps over the lazy dog\n";
+        expected += "the quick brown FOX jumps over the lazy dog\r\n";
+    }
+    writeBytes(file, former);
+    std::optional<MappedView> view(std::in_place, file);
+    ASSERT_TRUE(*view) << GetLastError();
+
+    const std::optional<FileError> failure = failureOf(file, "fox", "FOX");
+
+    ASSERT_FALSE(failure) << failure->what();
+    EXPECT_TRUE(view->bytes() == former);
+    EXPECT_TRUE(readBytes(file) == expected);
+    // The former content goes with the last view of it.
+    view.reset();
+    EXPECT_EQ(listFolder(dir.path()), "m.txt\n");
 }
 
 }  // namespace
