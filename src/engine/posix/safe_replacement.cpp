@@ -12,6 +12,7 @@
 
 #include "engine/file_error.h"
 #include "engine/progress.h"
+#include "engine/sudden_end.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
 #include "engine/posix/status_version.h"
@@ -175,6 +176,7 @@ void SafeReplacement::write(const Producer& produce, const BetweenPieces& betwee
 bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
                                             const InPlace& in_place) {
     TemporaryFile temporary(file_, target_, "new");
+    const WholeOnSuddenEnd on_sudden_end([&] { temporary.removeName(Holding::new_content); });
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
     if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
@@ -226,6 +228,16 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
     TemporaryFile backup(file_, target_, "backup");
+    // From the emptying of the file until its new content is whole and on disk.
+    bool emptied = false;
+    const WholeOnSuddenEnd on_sudden_end([&] {
+        try {
+            if (emptied) restore(backup.fd(), buffer);
+        } catch (...) {
+            return;  // the backup, the only whole copy, stays
+        }
+        backup.removeName(Holding::former_content);
+    });
     try {
         // Of the version read, and that is still the file's.
         checkVersion(expected_, versionOf(reader, file_), file_);
@@ -249,6 +261,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
 
     try {
+        emptied = true;
         if (::ftruncate(writable_.get(), 0) != 0) throw writeFailure(file_, "emptying " + target_.string(), errno);
         writeTo(writable_.get(), target_, produce);
         between_pieces();
@@ -256,6 +269,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         if (const int error_number = writable_.close()) {
             throw writeFailure(file_, "closing " + target_.string(), error_number);
         }
+        emptied = false;
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();

@@ -9,6 +9,7 @@
 
 #include "engine/file_error.h"
 #include "engine/progress.h"
+#include "engine/sudden_end.h"
 #include "engine/windows/kept_metadata.h"
 #include "engine/windows/system_error.h"
 #include "engine/windows/system_path.h"
@@ -286,6 +287,13 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     std::string buffer(copy_piece_size, '\0');
 
     TemporaryFile backup(file_, target_, "unfinished-backup");
+    // From the first byte written over the file until its new content is whole and flushed.
+    bool overwritten = false;
+    const WholeOnSuddenEnd on_sudden_end([&] {
+        // Failing, the backup, the only whole copy, stays.
+        if (overwritten && restore(backup.handle(), buffer) != 0) return;
+        backup.discard(Holding::former_content);
+    });
     bool whole = false;
     try {
         bool reading = false;
@@ -328,7 +336,9 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
 
     try {
+        overwritten = true;
         writeInPlace(produce);
+        overwritten = false;
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
