@@ -83,5 +83,9 @@ void ReplaceFrame::executeChange(const wxString& source_code, const wxString& in
             progress.yield();
         }
         showDialog(*report_box, send_btn);
+        // A close or a signal, which ends the box, ends the run before the
+        // next file; the program goes after it. A press of the progress
+        // window's button at the last moment stops the run at the next file.
+        if (run_stop->reason() > RunStop::Reason::button) return;
     }
 }

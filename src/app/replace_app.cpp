@@ -1,5 +1,6 @@
 #include "app/replace_app.h"
 
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -11,11 +12,14 @@
 #include "app/failure_message.h"
 #include "app/file_list.h"
 #include "app/stop_signal.h"
+#include "app/toolkit_end.h"
 #include "app/user_locale.h"
+#include "engine/sudden_end.h"
 #include "replace_frame.h"
 
 bool ReplaceApp::OnInit() {
     catchStopSignals();
+    catchToolkitEnd();
     // The session ends (Windows' WM_ENDSESSION): a run stops first.
     Bind(wxEVT_END_SESSION, &ReplaceApp::onEndSession, this);
     useUserLocale();
@@ -49,15 +53,16 @@ int ReplaceApp::OnRun() {
 }
 
 void ReplaceApp::onEndSession(wxCloseEvent& event) {
-    // The toolkit's own handler deletes every window and exits at once, which
-    // under a run would leave a file half written. A run stops at its next
-    // piece instead, and the frame closes after it; the system may end the
-    // process sooner, once this returns. Asked first (WM_QUERYENDSESSION),
-    // the frame's close refuses the end until the run has stopped.
+    // The toolkit's own handler deletes every window and exits at once, and
+    // the system may end the process as soon as this returns. A run, which
+    // this may have interrupted between two of its pieces, cannot unwind
+    // before: the file it is writing is made whole here, and the program ends
+    // with the session. Asked first (WM_QUERYENDSESSION), the frame's close
+    // refuses the end while a run is under way.
     auto* frame = dynamic_cast<ReplaceFrame*>(GetTopWindow());
     if (frame && frame->runUnderWay()) {
-        frame->Close(true);
-        return;
+        beforeSuddenEnd();
+        std::_Exit(EXIT_FAILURE);
     }
     event.Skip();
 }

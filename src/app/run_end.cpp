@@ -1,10 +1,12 @@
 #include <initializer_list>
+#include <optional>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "app/close_under_box.h"
 #include "app/end_message_box.h"
 #include "app/failure_message.h"
 #include "replace_frame.h"
@@ -78,6 +80,9 @@ bool ReplaceFrame::endShownBox() {
 }
 
 int ReplaceFrame::showModal(wxDialog& box) {
+    // A close under a run's box stops the run as a close during its work does.
+    std::optional<CloseUnderBox> pass_close;
+    if (runUnderWay()) pass_close.emplace(*this);
     shown_box = &box;
     const int answer = box.ShowModal();
     shown_box = nullptr;

@@ -1,9 +1,11 @@
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/progress.h"
 #include "engine/safe_replacement.h"
 #include "test_files.h"
 
@@ -38,6 +40,53 @@ TEST(SafeReplacement, AnyFailureMidwayPutsTheFormerContentBack) {
             EXPECT_EQ(readBytes(dir / "other.txt"), "former content\n");
         }
         EXPECT_EQ(listFolder(dir.path()), listing);
+    }
+}
+
+// A file with a second hard link, three pieces and a bit long, is copied to
+// its backup piece by piece: a stop at any call of `between_pieces` before
+// the file is emptied leaves it as it was, to its modification time, with
+// no backup beside it. Without a stop, the copy calls it at least once a piece.
+TEST(SafeReplacement, AStopDuringTheBackupCopyLeavesTheFileUntouched) {
+    constexpr std::size_t pieces = 3;
+    const std::string former = std::string(pieces * bytes_between_reports + 1, 'a') + "\n";
+    const auto produce = [](const SafeReplacement::Sink& sink) { sink("new content\n"); };
+
+    // The calls made while the file is untouched, counted on a run that is not stopped.
+    std::size_t calls_before_emptying = 0;
+    {
+        TempDir dir;
+        const fs::path file = dir / "a.txt";
+        writeBytes(file, former);
+        fs::create_hard_link(file, dir / "link.txt");
+        const fs::file_time_type modified = fs::last_write_time(file) - std::chrono::hours(1);
+        fs::last_write_time(file, modified);
+        bool emptied = false;
+        SafeReplacement(file, std::nullopt).write(produce, [&] {
+            emptied = emptied || fs::file_size(file) != former.size() || fs::last_write_time(file) != modified;
+            if (!emptied) ++calls_before_emptying;
+        });
+        EXPECT_EQ(readBytes(file), "new content\n");
+    }
+    EXPECT_GT(calls_before_emptying, pieces);
+
+    for (std::size_t stop_at = 1; stop_at <= calls_before_emptying; ++stop_at) {
+        SCOPED_TRACE("stopped at call " + std::to_string(stop_at));
+        TempDir dir;
+        const fs::path file = dir / "a.txt";
+        writeBytes(file, former);
+        fs::create_hard_link(file, dir / "link.txt");
+        const fs::file_time_type modified = fs::last_write_time(file) - std::chrono::hours(1);
+        fs::last_write_time(file, modified);
+        std::size_t calls = 0;
+        EXPECT_THROW(SafeReplacement(file, std::nullopt).write(produce,
+                                                                [&] {
+                                                                    if (++calls == stop_at) throw RunStopped();
+                                                                }),
+                     RunStopped);
+        EXPECT_EQ(readBytes(file) == former, true);
+        EXPECT_EQ(fs::last_write_time(file) == modified, true);
+        EXPECT_EQ(listFolder(dir.path()), "a.txt\nlink.txt\n");
     }
 }
 

@@ -3,9 +3,12 @@
 // wholly old or wholly new, with nothing beside it.
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -182,5 +185,59 @@ INSTANTIATE_TEST_SUITE_P(RunStop, CloseDuringARun,
                          testing::Values(CloseCase{"beforeTheProgressWindow", L""},
                                          CloseCase{"whileWriting", L"寫回檔案"}),
                          [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.when); });
+
+// Shows each message box for real and, once it is on the screen, closes the
+// frame as the window manager does, leaving the box for the program to end.
+// A box that the close does not end is answered after a while, so that the
+// run goes on and the test sees it.
+class CloseAtShownBox : public wxModalDialogHook {
+public:
+    explicit CloseAtShownBox(wxTopLevelWindow& frame) : frame_(frame) { Register(); }
+    ~CloseAtShownBox() override { Unregister(); }
+
+    std::vector<wxString> boxes;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box) return wxID_CANCEL;
+        boxes.push_back(box->GetMessage());
+        watch_.emplace(20ms, [this, box, ticks = 0]() mutable {
+            if (!native::shownBox(*box)) return true;
+            if (ticks++ == 0) native::closeAsWindowManager(frame_);
+            if (ticks < 250) return true;
+            native::pressOk(*box);
+            return false;
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { watch_.reset(); }
+
+private:
+    wxTopLevelWindow& frame_;
+    std::optional<Ticker> watch_;
+};
+
+// A close of the frame while a file's report shows, which the toolkit would
+// drop under a modal box: the box goes, the run stops before the next file,
+// and the frame goes after it.
+TEST(RunStop, ACloseWhileAReportShowsEndsTheBoxTheRunAndTheProgram) {
+    ShownFrame shown;
+    ReplaceFrameInspector& controls = shown.controls();
+    TempDir dir;
+    writeOldFile(dir / "s.txt", "a\x1A\n");
+    writeOldFile(dir / "big.txt", "b\x1A\n");
+    const FileState big = stateOf(dir / "big.txt");
+    controls.filenameText()->SetValue(toText(dir / "s.txt") + L"," + toText(dir / "big.txt"));
+
+    CloseAtShownBox close(shown.frame());
+    native::click(*controls.sendButton());
+    EXPECT_TRUE(runLoopUntil([&] { return shown.frameGone(); }));
+
+    ASSERT_EQ(close.boxes.size(), 1u) << "only s.txt's report";
+    EXPECT_EQ(readBytes(dir / "s.txt"), rewritten("a\n"));
+    EXPECT_EQ(stateOf(dir / "big.txt"), big);
+    EXPECT_EQ(listFolder(dir.path()), "big.txt\ns.txt\n");
+}
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "engine/content_digest.h"
 #include "engine/file_error.h"
+#include "engine/progress.h"
+#include "engine/sudden_end.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
 #include "engine/posix/status_version.h"
@@ -53,10 +55,12 @@ void writeAll(int fd, std::string_view bytes, const fs::path& reported, const fs
 
 constexpr std::size_t copy_piece_size = 64 * 1024;
 
-// Copies all of `from`, read from its start, to where `to` stands, through `buffer`.
-void copyAll(int from, int to, std::string& buffer, const fs::path& reported, const fs::path& from_name,
-             const fs::path& to_name) {
+// Copies all of `from`, read from its start, to `to`, through `buffer`, with
+// `between_pieces` called after each report's worth of bytes.
+void copyAll(int from, const SafeReplacement::Sink& to, std::string& buffer, const fs::path& reported,
+             const fs::path& from_name, const std::function<void()>& between_pieces) {
     off_t offset = 0;
+    off_t reported_at = 0;
     for (;;) {
         const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
         if (got < 0) {
@@ -64,8 +68,12 @@ void copyAll(int from, int to, std::string& buffer, const fs::path& reported, co
             throw writeFailure(reported, "reading " + from_name.string(), errno);
         }
         if (got == 0) return;
-        writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), reported, to_name);
+        to(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         offset += got;
+        if (offset - reported_at >= static_cast<off_t>(bytes_between_reports)) {
+            reported_at = offset;
+            between_pieces();
+        }
     }
 }
 
@@ -212,6 +220,7 @@ void SafeReplacement::write(const Producer& produce, const BetweenPieces& betwee
 bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
                                             const InPlace& in_place) {
     TemporaryFile temporary(file_, target_, "new");
+    const WholeOnSuddenEnd on_sudden_end([&] { temporary.removeName(Holding::new_content); });
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
     if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
@@ -276,15 +285,31 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
     TemporaryFile backup(file_, target_, "backup");
+    // From the file's first change until its new content is whole and on disk.
+    bool torn = false;
+    const WholeOnSuddenEnd on_sudden_end([&] {
+        try {
+            if (torn) restore(backup.fd(), buffer);
+        } catch (...) {
+            return;  // the backup, the only whole copy, stays
+        }
+        backup.removeName(Holding::former_content);
+    });
     try {
         // Of the version read, and that is still the file's.
         checkVersion(expected_, versionOf(reader, file_), file_);
-        copyAll(reader.get(), backup.fd(), buffer, file_, target_, "the backup copy");
+        // Written and synced like new content, so that neither holds the program long.
+        writeTo(backup.fd(), "the backup copy", [&](const Sink& sink) {
+            copyAll(reader.get(), sink, buffer, file_, target_, between_pieces);
+        });
         backup.sync();
         backup.name();
         if (const int error_number = syncFolder(folderOf(target_))) {
             throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
         }
+        // The last stop point before the file is changed: a stop asked during
+        // the copy leaves the file untouched.
+        between_pieces();
         checkUnchanged();
         checkVersion(expected_, versionOf(writable_, file_), file_);
     } catch (...) {
@@ -293,6 +318,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
 
     try {
+        torn = true;
         // Set to its new size rather than emptied: what another program
         // appends meanwhile then lands after the new content, where it is
         // neither overwritten nor cut off, and the check below finds it.
@@ -305,6 +331,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         if (const int error_number = writable_.close()) {
             throw writeFailure(file_, "closing " + target_.string(), error_number);
         }
+        torn = false;
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
@@ -396,7 +423,9 @@ void SafeReplacement::Impl::restore(int backup_fd, std::string& buffer) {
     if (::ftruncate(writable_.get(), 0) != 0 || ::lseek(writable_.get(), 0, SEEK_SET) != 0) {
         throw writeFailure(file_, "emptying " + target_.string() + " again", errno);
     }
-    copyAll(backup_fd, writable_.get(), buffer, file_, "the backup copy", target_);
+    copyAll(
+        backup_fd, [&](std::string_view bytes) { writeAll(writable_.get(), bytes, file_, target_); }, buffer, file_,
+        "the backup copy", [] {});
     if (::fsync(writable_.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
     if (const int error_number = writable_.close()) {
         throw writeFailure(file_, "closing " + target_.string(), error_number);

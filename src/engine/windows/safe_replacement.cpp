@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/content_digest.h"
 #include "engine/file_error.h"
+#include "engine/progress.h"
+#include "engine/sudden_end.h"
 #include "engine/windows/kept_metadata.h"
 #include "engine/windows/system_error.h"
 #include "engine/windows/system_path.h"
@@ -35,10 +38,13 @@ DWORD writeAll(HANDLE file, std::string_view bytes) noexcept {
     return 0;
 }
 
-// Copies all of `from`, read from its start, to where `to` stands; 0, or the
-// system's error code and whether the read failed.
-DWORD copyAll(HANDLE from, HANDLE to, std::string& buffer, bool& reading) noexcept {
+// Copies all of `from`, read from its start, to where `to` stands, with
+// `between_pieces` called after each report's worth of bytes (it may throw);
+// 0, or the system's error code and whether the read failed.
+DWORD copyAll(HANDLE from, HANDLE to, std::string& buffer, bool& reading,
+              const std::function<void()>& between_pieces) {
     std::uint64_t offset = 0;
+    std::uint64_t reported_at = 0;
     for (;;) {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
@@ -56,6 +62,10 @@ DWORD copyAll(HANDLE from, HANDLE to, std::string& buffer, bool& reading) noexce
             return error;
         }
         offset += got;
+        if (offset - reported_at >= bytes_between_reports) {
+            reported_at = offset;
+            between_pieces();
+        }
     }
 }
 
@@ -347,15 +357,36 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     std::string buffer(copy_piece_size, '\0');
 
     TemporaryFile backup(file_, target_, "unfinished-backup");
+    // From the first byte written over the file until its new content is whole and flushed.
+    bool overwritten = false;
+    const WholeOnSuddenEnd on_sudden_end([&] {
+        // Failing, the backup, the only whole copy, stays.
+        if (overwritten && restore(backup.handle(), buffer) != 0) return;
+        backup.discard(Holding::former_content);
+    });
     bool whole = false;
     try {
         bool reading = false;
-        if (const DWORD error = copyAll(writable_.get(), backup.handle(), buffer, reading)) {
+        // Flushed as it goes, so that the flush below has little left.
+        constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
+        std::uint64_t copied = 0;
+        std::uint64_t flushed = 0;
+        const auto between_copied_pieces = [&] {
+            copied += bytes_between_reports;
+            if (copied - flushed >= flush_piece) {
+                backup.flush();
+                flushed = copied;
+            }
+            between_pieces();
+        };
+        if (const DWORD error = copyAll(writable_.get(), backup.handle(), buffer, reading, between_copied_pieces)) {
             throw writeFailure(file_, (reading ? "reading the file for a backup copy in " : "writing the backup copy ") +
                                           utf8Name(shownName(backup.path())), error);
         }
         backup.flush();
         whole = true;
+        // The last stop point before the file is overwritten: a stop asked
+        // during the copy leaves the file untouched.
         between_pieces();
         // The backup is of the version read, and that is still the file's.
         checkUnchanged();
@@ -375,7 +406,9 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
 
     try {
+        overwritten = true;
         writeInPlace(produce_digested, new_size);
+        overwritten = false;
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
@@ -448,7 +481,7 @@ unsigned long SafeReplacement::Impl::restore(void* backup, std::string& buffer) 
     const HANDLE file = writable_.get();
     bool reading = false;
     if (!toStart(file)) return GetLastError();
-    if (const DWORD error = copyAll(backup, file, buffer, reading)) return error;
+    if (const DWORD error = copyAll(backup, file, buffer, reading, [] {})) return error;
     if (!SetEndOfFile(file) || !FlushFileBuffers(file)) return GetLastError();
     return writable_.close();
 }

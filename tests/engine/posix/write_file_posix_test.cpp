@@ -164,22 +164,29 @@ TEST(WriteFileFailures, FailureMidwayKeepsTheFormerContent) {
 }
 
 // Counts the reports after the last line, noting each time whether the file
-// already holds its new content and its folder only the names it had.
+// already holds its new content and its folder only the names it had, or
+// whether it is still untouched (while its backup is copied).
 class FinalStageProgress : public Progress {
 public:
-    FinalStageProgress(fs::path file, std::string listing) : file_(std::move(file)), listing_(std::move(listing)) {}
+    FinalStageProgress(fs::path file, std::string listing) : file_(std::move(file)), listing_(std::move(listing)) {
+        former_size_ = fs::file_size(file_);
+    }
     void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing || done != total) return;
         ++reports;
-        if (fs::file_size(file_) == new_size && listFolder(file_.parent_path()) == listing_) ++with_new_content;
+        const std::uintmax_t size = fs::file_size(file_);
+        if (size == new_size && listFolder(file_.parent_path()) == listing_) ++with_new_content;
+        if (size == former_size_) ++untouched;
     }
     static constexpr std::uintmax_t new_size = 4;  // "new\n"
     int reports = 0;
     int with_new_content = 0;
+    int untouched = 0;
 
 private:
     fs::path file_;
     std::string listing_;
+    std::uintmax_t former_size_ = 0;
 };
 
 // The former 48 MiB, or the backup copy of them, are freed in steps with
@@ -198,7 +205,7 @@ TEST(WriteFileRelease, FormerContentIsFreedInStepsOnceTheNewIsInPlace) {
 
         EXPECT_EQ(readBytes(file), "new\n");
         EXPECT_GE(progress.with_new_content, 3);
-        EXPECT_LE(progress.reports - progress.with_new_content, 3);
+        EXPECT_LE(progress.reports - progress.with_new_content - progress.untouched, 3);
     }
 }
 

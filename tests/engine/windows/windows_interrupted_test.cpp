@@ -30,17 +30,19 @@ std::wstring variable(const wchar_t* name) {
 
 // Ends the process, as a kill does, when the write reaches the moment named.
 // The writing stage's reports end with done == total: once after the dry
-// run of a rewrite in place, once after its backup is flushed.
+// run of a rewrite in place, once after each report's worth of bytes of its
+// backup copy, and once after the backup is flushed.
 class EndingProgress : public Progress {
 public:
-    explicit EndingProgress(std::wstring moment) : moment_(std::move(moment)) {}
+    EndingProgress(std::wstring moment, std::uint64_t file_size)
+        : moment_(std::move(moment)), backup_flushed_(2 + file_size / bytes_between_reports) {}
     void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
         if (stage != Stage::writing) return;
         if (done == total) {
             ++ends_;
-            if (moment_ == L"backup-complete" && ends_ == 2) end();
+            if (moment_ == L"backup-complete" && ends_ == backup_flushed_) end();
         } else if (done > 0 && ((moment_ == L"writing-new-file" && ends_ == 0) ||
-                                (moment_ == L"rewriting-in-place" && ends_ == 2))) {
+                                (moment_ == L"rewriting-in-place" && ends_ == backup_flushed_))) {
             end();
         }
     }
@@ -49,7 +51,8 @@ private:
     static void end() { TerminateProcess(GetCurrentProcess(), killed); }
 
     std::wstring moment_;
-    int ends_ = 0;
+    std::uint64_t backup_flushed_;
+    std::uint64_t ends_ = 0;
 };
 
 // The other side of runEnded: a turn over the file that ends the process.
@@ -57,7 +60,7 @@ TEST(WindowsInterrupted, EndedTurn) {
     const std::wstring moment = variable(moment_variable);
     if (moment.empty()) GTEST_SKIP() << "started by the other tests here, in a process of its own";
     const fs::path file = variable(file_variable);
-    EndingProgress progress(moment);
+    EndingProgress progress(moment, fs::file_size(file));
     replaceInFile(file, "x", "y", progress);
     ADD_FAILURE() << "the turn was not ended";
 }

@@ -51,6 +51,10 @@ void click(const wxButton& button);
 
 // Asks the window to close, as the window manager's close box does.
 void requestClose(const wxTopLevelWindow& window);
+// The same, through the system as a window manager sends it (the X server's
+// WM_DELETE_WINDOW message, Windows' WM_CLOSE), so that it meets whatever a
+// modal box in the way does to it.
+void closeAsWindowManager(const wxTopLevelWindow& window);
 
 // The button's accessible action ("click"), as a screen reader or an
 // automation tool invokes it.

@@ -11,6 +11,9 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+// After wx, whose headers its macros (Bool, Status) would meet.
+#include <X11/Xlib.h>
+
 // GTK is loaded already (the toolkit links it); its development headers are
 // not needed: the few functions are looked up by name.
 namespace native {
@@ -106,6 +109,25 @@ void click(const wxButton& button) {
 void requestClose(const wxTopLevelWindow& window) {
     // The same delete event as the window manager's close.
     lookUp<void(void*)>("gtk_window_close")(window.GetHandle());
+}
+
+void closeAsWindowManager(const wxTopLevelWindow& window) {
+    void* gdk_window = lookUp<GetWindow>("gtk_widget_get_window")(window.GetHandle());
+    void* gdk_display = lookUp<void*(void*)>("gdk_window_get_display")(gdk_window);
+    auto* display = static_cast<Display*>(lookUp<void*(void*)>("gdk_x11_display_get_xdisplay")(gdk_display));
+    const auto atom = [&](const char* name) {
+        return lookUp<Atom(Display*, const char*, int)>("XInternAtom")(display, name, 0);
+    };
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = lookUp<Window(void*)>("gdk_x11_window_get_xid")(gdk_window);
+    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    lookUp<int(Display*, Window, int, long, XEvent*)>("XSendEvent")(display, event.xclient.window, 0, NoEventMask,
+                                                                     &event);
+    lookUp<int(Display*)>("XFlush")(display);
 }
 
 // What the accessibility bus calls: the widget's ATK object's own interfaces.

@@ -137,6 +137,10 @@ void requestClose(const wxTopLevelWindow& window) {
     PostMessageW(window.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+void closeAsWindowManager(const wxTopLevelWindow& window) {
+    PostMessageW(window.GetHWND(), WM_CLOSE, 0, 0);
+}
+
 void activateAccessibly(const wxButton& button) {
     // A button's default action in MSAA and UI Automation is this message.
     SendMessageW(button.GetHWND(), BM_CLICK, 0, 0);
