@@ -19,6 +19,7 @@ const char* describe(FileError::Kind kind) {
         return "changed by another program since it was read; left as it is";
     case FileError::Kind::interrupted_rewrite_found:
         return "an earlier rewrite in place was cut off; the file may be torn";
+    case FileError::Kind::rewrite_under_way: return "another run is rewriting it in place now; left as it is";
     }
     return "failed";
 }

@@ -13,6 +13,7 @@
 #include "engine/file_error.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
+#include "engine/posix/rewrite_mark.h"
 #include "engine/posix/status_version.h"
 #include "engine/posix/temporary_file.h"
 #include "engine/posix/write_failure.h"
@@ -167,7 +168,7 @@ void SafeReplacement::write(const Producer& produce, const BetweenPieces& betwee
 
 bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
                                             const InPlace& in_place) {
-    TemporaryFile temporary(file_, target_, "new");
+    TemporaryFile temporary(file_, target_, "new", versionOf(original_));
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
     if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
@@ -218,7 +219,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     if (!reader) throw writeFailure(file_, "reading " + targetName() + " for a backup copy", errno);
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
-    TemporaryFile backup(file_, target_, "backup");
+    TemporaryFile backup(file_, target_, "backup", versionOf(original_));
     try {
         // Of the version read, and that is still the file's.
         checkVersion(expected_, versionOf(reader, file_), file_);
@@ -230,6 +231,14 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         }
         checkUnchanged();
         checkVersion(expected_, versionOf(writable_, file_), file_);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
+    }
+    // Marked only now, after the last look at its version, which the mark changes.
+    std::optional<RewriteMark> mark;
+    try {
+        mark.emplace(writable_.get(), fs::absolute(backup.path()), file_);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
@@ -251,6 +260,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         } catch (...) {
             // The backup is then the only whole copy: it stays, whatever the failure.
             backup.keep();
+            mark->keep();
             const std::string restore_cause = FileError::of(std::current_exception(), file_).details().cause;
             throw FileError::amended(failure, file_,
                                      "putting the former content back failed too (" + restore_cause +
