@@ -40,7 +40,7 @@ TEST(LeftoverName, IsFoundByTheOwnersIdentityAloneWhateverTheNameBeforeIt) {
     EXPECT_EQ(stem, ".a.txt.backup-803-1a2b-");
     EXPECT_TRUE(isLeftoverOf(stem.native() + units(u8"abc123"), "backup", owner));
     const FileVersion wide_id{.device = 1, .file_id = 2, .file_id_high = 3};
-    EXPECT_EQ(leftoverStem("a.txt", "new", wide_id), ".a.txt.new-1-30000000000000002-");
+    EXPECT_EQ(fs::path(leftoverStem("a.txt", "new", wide_id)), ".a.txt.new-1-30000000000000002-");
 }
 
 // A name is cut where a character begins: never within a UTF-8 sequence,

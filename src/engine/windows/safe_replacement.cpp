@@ -8,6 +8,7 @@
 
 #include "engine/file_error.h"
 #include "engine/windows/kept_metadata.h"
+#include "engine/windows/rewrite_mark.h"
 #include "engine/windows/system_error.h"
 #include "engine/windows/system_path.h"
 #include "engine/windows/temporary_file.h"
@@ -198,7 +199,7 @@ bool SafeReplacement::Impl::readByNoOne() const noexcept {
 void SafeReplacement::Impl::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces,
                                                const InPlace& in_place) {
     constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
-    TemporaryFile temporary(file_, target_, "new");
+    TemporaryFile temporary(file_, target_, "new", expected_);
     bool read_by_no_one = false;
     try {
         std::uint64_t written = 0;
@@ -276,7 +277,8 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
 
-    TemporaryFile backup(file_, target_, "unfinished-backup");
+    const FileVersion owner = versionOf(writable_, file_);
+    TemporaryFile backup(file_, target_, "unfinished-backup", owner);
     bool whole = false;
     try {
         bool reading = false;
@@ -292,7 +294,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         // Named only once it is whole: a file under a backup's name always
         // holds the whole former content, which the next run finds should
         // this one be cut off.
-        backup.keepAs(unusedNameBeside(target_, "backup"));
+        backup.keepAs(unusedNameBeside(target_, "backup", owner));
     } catch (...) {
         const auto left = backup.discard(Holding::former_content);
         if (left && whole) throw FileError::amended(std::current_exception(), file_, "", {}, left);
@@ -304,12 +306,24 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         throw;
     }
 
+    // Marked only now, after the last look at its version.
+    std::optional<RewriteMark> mark;
+    try {
+        mark.emplace(writable_.get(), target_, backup.path(), owner, file_);
+    } catch (...) {
+        if (const auto left = backup.discard(Holding::former_content)) {
+            throw FileError::amended(std::current_exception(), file_, "", {}, left);
+        }
+        throw;
+    }
+
     try {
         writeInPlace(produce);
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
         if (const DWORD error = restore(backup.handle(), buffer)) {
+            mark->keep();
             const fs::path kept = shownName(backup.keep());
             throw FileError::amended(failure, file_,
                                      "putting the former content back failed too (" + describeSystemError(error) +
