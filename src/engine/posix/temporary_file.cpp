@@ -86,7 +86,9 @@ TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, s
             if (::fstat(fd_.get(), &status) == 0 && status.st_nlink > 0) return;
             fd_.close();
             lock_.close();
-        } else if (errno != EEXIST || attempt == attempts) {
+            errno = EEXIST;
+        }
+        if (errno != EEXIST || attempt == attempts) {
             const int error_number = errno;
             path_.clear();
             throw writeFailure(reported_, "creating a temporary file in " + folder_.string(), error_number);
