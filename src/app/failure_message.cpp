@@ -74,6 +74,8 @@ wxString whatWentWrong(const FileError& error) {
         return L"在原處寫入新的內容時，其他程式同時更改了這個檔案，為了不蓋掉別人的更改，檔案維持現在的樣子。";
     case FileError::Kind::interrupted_rewrite_found:
         return L"上次在原處改寫這個檔案時中斷了，檔案的內容可能不完整。";
+    case FileError::Kind::rewrite_under_way:
+        return L"另一個執行正在改寫這個檔案，這次沒有動它。";
     }
     return L"處理這個檔案時發生錯誤。";
 }
@@ -102,6 +104,9 @@ wxString outcome(const FileError& error) {
         return L"改寫前的完整內容保存在備份 " + displayName(kept) +
                L"。這次沒有處理這個檔案，清單中在它之後的檔案也都沒有處理；"
                L"請先確認檔案的內容，需要時用備份還原，刪除備份之後才能再處理這個檔案。";
+    case FileError::Kind::rewrite_under_way:
+        return L"請等那個執行結束，再處理這個檔案；它的備份 " + displayName(kept) +
+               L" 在改寫完成後會自行刪除，請不要刪除它。清單中在它之後的檔案都沒有處理。";
     default:
         break;
     }

@@ -22,6 +22,7 @@ const char* describe(FileError::Kind kind) {
         return "rewritten in place, but changed by another program meanwhile; left as it is, its former content kept";
     case FileError::Kind::interrupted_rewrite_found:
         return "an earlier rewrite in place was cut off; the file may be torn";
+    case FileError::Kind::rewrite_under_way: return "another run is rewriting it in place now; left as it is";
     }
     return "failed";
 }

@@ -35,6 +35,8 @@ public:
                                      // of the former content
         interrupted_rewrite_found,   // beside it lies the backup of a rewrite in place that
                                      // was cut off: the file may be torn (kept_backup names it)
+        rewrite_under_way,           // another run is rewriting it in place now: left as it
+                                     // is (kept_backup names that run's backup)
     };
 
     // A temporary or backup file of this program's that could not be removed.

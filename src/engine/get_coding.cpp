@@ -67,9 +67,10 @@ void checkView(const InputFile& file, std::string_view bytes, bool nul_allowed, 
 std::optional<std::string> getCoding(const std::filesystem::path& fn, Progress& progress) {
     std::optional<FileView> view;
     FileText read;
+    // Before the file is opened: clearing a stale mark changes its version.
+    refuseInterruptedRewrite(fn);
     {
         InputFile file(fn);
-        refuseInterruptedRewrite(fn);
         const bool nul_allowed = startsWithWideMark(file.leadingBytes(4));
         view = FileView::of(file);
         if (view) {

@@ -105,6 +105,18 @@ TEST(FailureMessage, SaysWhatTheFileHoldsAfterAChangeDuringARewriteInPlace) {
               L"為了不蓋掉別人的更改，檔案維持現在的樣子。" + backup_named);
 }
 
+// A rewrite another run is making is not called cut off: its backup is named
+// as that run's, not to be deleted.
+TEST(FailureMessage, ARewriteUnderWayIsNotCalledCutOff) {
+    const FileError error("/data/a.txt", Kind::rewrite_under_way,
+                          {.cause = "its backup /data/.a.txt.backup-1-2-Xy12ab is held by a live run",
+                           .kept_backup = "/data/.a.txt.backup-1-2-Xy12ab"});
+    EXPECT_EQ(failureMessage(std::make_exception_ptr(error)),
+              L"無法處理檔案 /data/a.txt：\n另一個執行正在改寫這個檔案，這次沒有動它。\n"
+              L"請等那個執行結束，再處理這個檔案；它的備份 /data/.a.txt.backup-1-2-Xy12ab 在改寫完成後會自行刪除，"
+              L"請不要刪除它。清單中在它之後的檔案都沒有處理。");
+}
+
 // A file of the program's own that could not be removed is named, with its size and what it holds.
 TEST(FailureMessage, NamesAFileThatCouldNotBeRemoved) {
     using Holding = FileError::LeftBehind::Holding;

@@ -16,6 +16,7 @@
 #include "engine/sudden_end.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
+#include "engine/posix/rewrite_mark.h"
 #include "engine/posix/status_version.h"
 #include "engine/posix/temporary_file.h"
 #include "engine/posix/write_failure.h"
@@ -219,7 +220,7 @@ void SafeReplacement::write(const Producer& produce, const BetweenPieces& betwee
 
 bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
                                             const InPlace& in_place) {
-    TemporaryFile temporary(file_, target_, "new");
+    TemporaryFile temporary(file_, target_, "new", versionOf(original_));
     const WholeOnSuddenEnd on_sudden_end([&] { temporary.removeName(Holding::new_content); });
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
@@ -284,7 +285,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
-    TemporaryFile backup(file_, target_, "backup");
+    TemporaryFile backup(file_, target_, "backup", versionOf(original_));
     // From the file's first change until its new content is whole and on disk.
     bool torn = false;
     const WholeOnSuddenEnd on_sudden_end([&] {
@@ -316,6 +317,14 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         const std::exception_ptr failure = std::current_exception();
         rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
     }
+    // Marked only now, after the last look at its version, which the mark changes.
+    std::optional<RewriteMark> mark;
+    try {
+        mark.emplace(writable_.get(), fs::absolute(backup.path()), file_);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
+    }
 
     try {
         torn = true;
@@ -340,6 +349,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         } catch (...) {
             // The backup is then the only whole copy: it stays, whatever the failure.
             backup.keep();
+            mark->keep();
             const std::string restore_cause = FileError::of(std::current_exception(), file_).details().cause;
             throw FileError::amended(failure, file_,
                                      "putting the former content back failed too (" + restore_cause +

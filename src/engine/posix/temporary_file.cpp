@@ -9,15 +9,15 @@
 #include <random>
 #include <string>
 
+#include "engine/leftover_name.h"
 #include "engine/posix/released_in_steps.h"
+#include "engine/posix/run_lock.h"
 #include "engine/posix/write_failure.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Long enough to make a clash unlikely, short enough to stay under NAME_MAX.
-constexpr std::size_t kept_name_bytes = 200;
 constexpr int attempts = 100;
 
 std::string randomSuffix(std::mt19937& generator) {
@@ -26,15 +26,6 @@ std::string randomSuffix(std::mt19937& generator) {
     std::string suffix(6, ' ');
     for (char& c : suffix) c = letters[pick(generator)];
     return suffix;
-}
-
-// `.<name of beside>.`, appended piece by piece: `"." + name + "."` makes
-// GCC 12 warn falsely (-Wrestrict).
-std::string stemBeside(const fs::path& beside) {
-    std::string stem = ".";
-    stem += beside.filename().string().substr(0, kept_name_bytes);
-    stem += '.';
-    return stem;
 }
 
 // What an unnamed file is refused with where the system or the file system lacks it.
@@ -66,15 +57,18 @@ int move(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind)
+TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind,
+                             const FileVersion& owner)
     : folder_(beside.has_parent_path() ? beside.parent_path() : "."),
-      stem_(stemBeside(beside)),
+      beside_(beside),
+      owner_(owner),
       kind_(kind),
       reported_(reported) {
     constexpr mode_t mode = 0600;
     const int unnamed = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (unnamed >= 0) {
         fd_ = NativeFile(unnamed);
+        holdLock();
         return;
     }
     if (!lacksUnnamedFiles(errno)) {
@@ -82,11 +76,17 @@ TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, s
     }
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        path_ = folder_ / (stem_ + "new-" + randomSuffix(generator));
+        path_ = folder_ / (leftoverStem(beside_, "new", owner_) + randomSuffix(generator));
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             fd_ = NativeFile(fd);
-            return;
+            holdLock();
+            // Another run may have found it unlocked, before the lock, and removed it.
+            struct stat status;
+            if (::fstat(fd_.get(), &status) == 0 && status.st_nlink > 0) return;
+            fd_.close();
+            lock_.close();
+            errno = EEXIST;
         }
         if (errno != EEXIST || attempt == attempts) {
             const int error_number = errno;
@@ -101,6 +101,18 @@ TemporaryFile::~TemporaryFile() {
     if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
+// Through a handle of its own, which outlives the close that shows a late
+// write error: the lock then lasts until the file is renamed or removed.
+void TemporaryFile::holdLock() {
+    lock_ = NativeFile(::dup(fd_.get()));
+    if (!lock_ || !lockForRun(lock_.get())) {
+        const int error_number = errno;
+        if (!path_.empty()) ::unlink(path_.c_str());
+        path_.clear();
+        throw writeFailure(reported_, "locking a temporary file in " + folder_.string(), error_number);
+    }
+}
+
 void TemporaryFile::sync() {
     if (::fsync(fd_.get()) != 0) {
         throw writeFailure(reported_, "syncing " + (path_.empty() ? "the new file" : path_.string()), errno);
@@ -111,7 +123,7 @@ void TemporaryFile::name() {
     if (!path_.empty() && kind_ == "new") return;
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        const fs::path named = folder_ / (stem_ + kind_ + "-" + randomSuffix(generator));
+        const fs::path named = folder_ / (leftoverStem(beside_, kind_, owner_) + randomSuffix(generator));
         // A file named from the start moves to its final name, an unnamed one gets it.
         const int error_number = path_.empty() ? link(fd_.get(), named) : move(path_, named);
         if (error_number == 0) {
@@ -135,6 +147,7 @@ void TemporaryFile::renameOver(const fs::path& target) {
         throw writeFailure(reported_, "renaming " + path_.string() + " over " + target.string(), errno);
     }
     path_.clear();
+    lock_.close();
 }
 
 std::optional<FileError::LeftBehind> TemporaryFile::removeName(FileError::LeftBehind::Holding holds) {

@@ -12,6 +12,7 @@
 #include "engine/progress.h"
 #include "engine/sudden_end.h"
 #include "engine/windows/kept_metadata.h"
+#include "engine/windows/rewrite_mark.h"
 #include "engine/windows/system_error.h"
 #include "engine/windows/system_path.h"
 #include "engine/windows/temporary_file.h"
@@ -258,7 +259,7 @@ bool SafeReplacement::Impl::readByNoOne() const noexcept {
 void SafeReplacement::Impl::replaceWithNewFile(const Producer& produce, const BetweenPieces& between_pieces,
                                                const InPlace& in_place) {
     constexpr std::uint64_t flush_piece = 64 * 1024 * 1024;
-    TemporaryFile temporary(file_, target_, "new");
+    TemporaryFile temporary(file_, target_, "new", expected_);
     bool read_by_no_one = false;
     try {
         std::uint64_t written = 0;
@@ -356,7 +357,8 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
 
-    TemporaryFile backup(file_, target_, "unfinished-backup");
+    const FileVersion owner = versionOf(writable_, file_);
+    TemporaryFile backup(file_, target_, "unfinished-backup", owner);
     // From the first byte written over the file until its new content is whole and flushed.
     bool overwritten = false;
     const WholeOnSuddenEnd on_sudden_end([&] {
@@ -393,7 +395,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         // Named only once it is whole: a file under a backup's name always
         // holds the whole former content, which the next run finds should
         // this one be cut off.
-        backup.keepAs(unusedNameBeside(target_, "backup"));
+        backup.keepAs(unusedNameBeside(target_, "backup", owner));
     } catch (...) {
         const auto left = backup.discard(Holding::former_content);
         if (left && whole) throw FileError::amended(std::current_exception(), file_, "", {}, left);
@@ -401,6 +403,17 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
             throw FileError::amended(std::current_exception(), file_,
                                      "an unfinished copy of part of its former content, " + utf8Name(left->file) +
                                          " (" + std::to_string(left->size) + " bytes), could not be removed");
+        }
+        throw;
+    }
+
+    // Marked only now, after the last look at its version.
+    std::optional<RewriteMark> mark;
+    try {
+        mark.emplace(writable_.get(), target_, backup.path(), owner, file_);
+    } catch (...) {
+        if (const auto left = backup.discard(Holding::former_content)) {
+            throw FileError::amended(std::current_exception(), file_, "", {}, left);
         }
         throw;
     }
@@ -413,6 +426,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
         if (const DWORD error = restore(backup.handle(), buffer)) {
+            mark->keep();
             const fs::path kept = shownName(backup.keep());
             throw FileError::amended(failure, file_,
                                      "putting the former content back failed too (" + describeSystemError(error) +

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/leftover_name.h"
 #include "engine/windows/system_error.h"
 #include "engine/windows/system_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Long enough to make a clash unlikely, short enough to stay under the 255
-// UTF-16 units of a name.
-constexpr std::size_t kept_name_units = 200;
 
 // FileRenameInfoEx (Windows 10, version 1607), which the headers give only
 // to programs that require that version.
@@ -29,21 +26,6 @@ std::wstring randomSuffix(std::mt19937& generator) {
     std::wstring suffix(6, L' ');
     for (wchar_t& c : suffix) c = letters[pick(generator)];
     return suffix;
-}
-
-// The name's start, `.<name of beside>.<kind>-`, with room left for the suffix.
-std::wstring stemBeside(const fs::path& beside, std::string_view kind) {
-    std::wstring name = beside.filename().wstring();
-    std::size_t kept = std::min(name.size(), kept_name_units);
-    // Half of a surrogate pair is no name.
-    if (kept < name.size() && IS_HIGH_SURROGATE(name[kept - 1])) --kept;
-    name.resize(kept);
-    std::wstring stem = L".";
-    stem += name;
-    stem += L'.';
-    stem += std::wstring(kind.begin(), kind.end());
-    stem += L'-';
-    return stem;
 }
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
@@ -101,8 +83,8 @@ std::uint64_t sizeOf(const fs::path& name) noexcept {
 
 }  // namespace
 
-fs::path unusedNameBeside(const fs::path& beside, std::string_view kind) {
-    const std::wstring stem = stemBeside(beside, kind);
+fs::path unusedNameBeside(const fs::path& beside, std::string_view kind, const FileVersion& owner) {
+    const std::wstring stem = leftoverStem(beside, kind, owner);
     std::mt19937 generator(std::random_device{}());
     fs::path name;
     do {
@@ -138,10 +120,11 @@ bool goneAfterRemoval(const fs::path& name) noexcept {
     return isGone(name);
 }
 
-TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind)
+TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind,
+                             const FileVersion& owner)
     : reported_(reported) {
     const fs::path folder = folderOf(beside);
-    const std::wstring stem = stemBeside(beside, kind);
+    const std::wstring stem = leftoverStem(beside, kind, owner);
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
         path_ = randomName(folder, stem, generator);

@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "engine/file_error.h"
+#include "engine/file_version.h"
 #include "engine/native_file.h"
 
-// A name beside `beside` that no file has yet: `.<name of beside>.<kind>-XXXXXX`.
-std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind);
+// A name beside `beside` that no file has yet:
+// `.<name of beside>.<kind>-<identity of owner>-XXXXXX` (engine/leftover_name.h).
+std::filesystem::path unusedNameBeside(const std::filesystem::path& beside, std::string_view kind,
+                                       const FileVersion& owner);
 
 // Deletes a file that this program made, also when it got the read-only
 // attribute meanwhile or another program (a virus scanner, an indexer) holds
@@ -27,10 +30,12 @@ bool goneAfterRemoval(const std::filesystem::path& name) noexcept;
 // given a name to keep.
 class TemporaryFile {
 public:
-    // Creates `.<name of beside>.<kind>-XXXXXX` in the same folder, open for
-    // reading, writing and deleting and shared with no one. Throws FileError
+    // Creates `.<name of beside>.<kind>-<identity of owner>-XXXXXX` in the
+    // same folder, open for reading, writing and deleting and shared with no
+    // one: while its run lives, no other can open it. Throws FileError
     // (cannot_write) naming `reported`.
-    TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside, std::string_view kind);
+    TemporaryFile(const std::filesystem::path& reported, const std::filesystem::path& beside, std::string_view kind,
+                  const FileVersion& owner);
     ~TemporaryFile() { remove(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

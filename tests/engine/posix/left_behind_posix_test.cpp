@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "immutable_folder.h"
+#include "writing_stage.h"
 #include "engine/file_error.h"
 #include "engine/file_turn.h"
 #include "test_files.h"
@@ -17,41 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Several pieces of text, so that the writing stage reports from within.
-std::string largeText() {
-    std::string text;
-    while (text.size() < 3 * bytes_between_reports) text += "the quick brown fox jumps over the lazy dog\n";
-    return text;
-}
-
-// Calls `act` once, at the writing stage's report from within its `pass`-th
-// pass over the text (a rewrite in place makes a dry run first).
-class WritingStage : public Progress {
-public:
-    WritingStage(int pass, std::function<void()> act) : pass_(pass), act_(std::move(act)) {}
-    void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
-        if (stage != Stage::writing || done >= total) return;
-        if (done == 0) ++passes_;
-        if (done > 0 && passes_ == pass_ && act_) std::exchange(act_, nullptr)();
-    }
-    bool acted() const { return !act_; }
-
-private:
-    int pass_;
-    int passes_ = 0;
-    std::function<void()> act_;
-};
-
-// One file's turn, as the run takes it.
-void replaceIn(const fs::path& file, Progress& progress) { replaceInFile(file, "fox", "FOX", progress); }
-
-std::string replaced(std::string text) {
-    for (std::size_t at = text.find("fox"); at != std::string::npos; at = text.find("fox", at)) {
-        text.replace(at, 3, "FOX");
-    }
-    return text;
-}
 
 // A death that no handler sees, in the midst of writing the new file: the
 // file stays whole, and nothing is left beside it.

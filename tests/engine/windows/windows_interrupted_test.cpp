@@ -205,4 +205,80 @@ TEST(WindowsInterrupted, ANewFileThatCannotBeRemovedIsNamed) {
     EXPECT_EQ(readBytes(file), "one\n");
 }
 
+// The turn's refusal, or nothing when it went on.
+std::optional<FileError::Kind> refusal(const fs::path& file) {
+    try {
+        replaceInFile(file, "x", "y");
+    } catch (const FileError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+bool replacedWhole(const std::string& text) { return !text.empty() && text.find('x') == std::string::npos; }
+
+// Names alike in their first 160 units, where a surrogate pair is cut (the
+// Linux side under Wine takes no more than 255 bytes of UTF-8): a
+// backup is named without half a character, belongs to its own file alone,
+// and is found through another name and another letter case of it.
+TEST(WindowsInterrupted, ABackupIsFoundByItsFileAloneThroughAnyOfItsNames) {
+    TempDir dir;
+    const std::wstring shared = std::wstring(159, L'a') + L"\U0001D11E";
+    const fs::path first = dir.path() / (shared + L"\u7B2C\u4E00\u7248a.txt");
+    const fs::path second = dir.path() / (shared + L"\u7B2C\u4E8C\u7248a.txt");
+    const std::string former = manyLines();
+    for (const fs::path& file : {first, second}) {
+        writeBytes(file, former);
+        fs::create_hard_link(file, file.wstring() + L".link");
+    }
+
+    EXPECT_EQ(runEnded(L"rewriting-in-place", first), killed);
+    std::wstring backup_name;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().wstring().find(L".backup-") != std::wstring::npos) backup_name = entry.path().filename();
+    }
+    ASSERT_FALSE(backup_name.empty()) << listFolder(dir.path());
+    for (std::size_t at = 0; at < backup_name.size(); ++at) {
+        const bool high = IS_HIGH_SURROGATE(backup_name[at]);
+        EXPECT_EQ(high, at + 1 < backup_name.size() && IS_LOW_SURROGATE(backup_name[at + 1])) << at;
+    }
+    std::wstring other_case = first.filename().wstring();
+    other_case.replace(other_case.size() - 5, 5, L"A.TXT");
+    for (const fs::path& name : {first, fs::path(first.wstring() + L".link"), dir.path() / other_case}) {
+        EXPECT_EQ(refusal(name), FileError::Kind::interrupted_rewrite_found) << name;
+    }
+    EXPECT_EQ(refusal(second), std::nullopt);
+    EXPECT_TRUE(replacedWhole(readBytes(second)));
+    EXPECT_TRUE(readBytes(dir.path() / backup_name) == former);
+}
+
+// A second turn while the first rewrites the file in place is refused as
+// under way, not cut off, and the first finishes with nothing left.
+TEST(WindowsInterrupted, ARewriteUnderWayIsNotTakenForOneCutOff) {
+    TempDir dir;
+    const fs::path file = dir / "a.txt";
+    const std::string former = manyLines();
+    writeBytes(file, former);
+    fs::create_hard_link(file, dir / "other.txt");
+
+    class SecondTurn : public Progress {
+    public:
+        explicit SecondTurn(fs::path other) : other_(std::move(other)) {}
+        void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
+            if (stage != Stage::writing) return;
+            if (done == total) ++ends_;
+            if (ends_ == 2 && done > 0 && done < total && !seen_) seen_ = refusal(other_);
+        }
+        std::optional<FileError::Kind> seen_;
+
+    private:
+        fs::path other_;
+        int ends_ = 0;
+    } second_turn(dir / "other.txt");
+    replaceInFile(file, "x", "y", second_turn);
+    EXPECT_EQ(second_turn.seen_, FileError::Kind::rewrite_under_way);
+    EXPECT_TRUE(replacedWhole(readBytes(file)));
+    EXPECT_EQ(listingAfterEnd(dir.path(), "a.txt\nother.txt\n"), "a.txt\nother.txt\n");
+}
+
 }  // namespace
