@@ -135,11 +135,13 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& dir)> meanwhile;  // while the new content is written
+        FileError::Kind failed = FileError::Kind::cannot_write;
     };
     HANDLE held = INVALID_HANDLE_VALUE;
     const Case cases[] = {
         {"the file made read-only, which its former content keeps",
-         [](const fs::path& dir) { SetFileAttributesW((dir / "target.txt").c_str(), FILE_ATTRIBUTE_READONLY); }},
+         [](const fs::path& dir) { SetFileAttributesW((dir / "target.txt").c_str(), FILE_ATTRIBUTE_READONLY); },
+         FileError::Kind::changed_by_another_program},
         {"the unfinished new file made read-only before the write fails",
          [](const fs::path& dir) {
              SetFileAttributesW(nameStartingWith(dir, L".target.txt.new-").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -176,7 +178,7 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
             SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
             fs::remove(kept);
         } else if (failure) {
-            EXPECT_EQ(failure->kind(), FileError::Kind::cannot_write) << failure->what();
+            EXPECT_EQ(failure->kind(), c.failed) << failure->what();
         }
         EXPECT_EQ(listFolder(dir.path()), "target.txt\n");
     }
