@@ -140,7 +140,8 @@ TEST(WindowsFailures, NoCopyIsLeftBehindSilently) {
     HANDLE held = INVALID_HANDLE_VALUE;
     const Case cases[] = {
         {"the file made read-only, which its former content keeps",
-         [](const fs::path& dir) { SetFileAttributesW((dir / "target.txt").c_str(), FILE_ATTRIBUTE_READONLY); }},
+         [](const fs::path& dir) { SetFileAttributesW((dir / "target.txt").c_str(), FILE_ATTRIBUTE_READONLY); },
+         FileError::Kind::changed_by_another_program},
         {"the unfinished new file made read-only before the write fails",
          [](const fs::path& dir) {
              SetFileAttributesW(nameStartingWith(dir, L".target.txt.new-").c_str(), FILE_ATTRIBUTE_READONLY);
