@@ -21,6 +21,11 @@ void passClose(GdkEvent* event, gpointer data) {
     gtk_main_do_event(event);
 }
 
+// GTK's own handling, in the handler's shape.
+void gtkHandles(GdkEvent* event, gpointer) {
+    gtk_main_do_event(event);
+}
+
 }  // namespace
 
 CloseUnderBox::CloseUnderBox(wxTopLevelWindow& window) : window_(window) {
@@ -28,5 +33,5 @@ CloseUnderBox::CloseUnderBox(wxTopLevelWindow& window) : window_(window) {
 }
 
 CloseUnderBox::~CloseUnderBox() {
-    gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+    gdk_event_handler_set(gtkHandles, nullptr, nullptr);
 }
