@@ -27,7 +27,7 @@ struct FileVersion {
     // A ContentDigest of the bytes read, taken where the times might not show
     // a change made while the file was read (timesMayHideChange): the write
     // compares it with the file's bytes.
-    std::optional<std::uint64_t> content;
+    std::optional<std::uint64_t> content{};
 };
 
 // The version of the file that `file` holds open, taken from the handle, not
