@@ -84,9 +84,11 @@ TEST(ChangedMeanwhile, OfTwoRunsOnOneFileTheLaterStops) {
 }
 
 // Another program at work on the file while it is rewritten in place, as a
-// logger that appends to it: from the moment the backup is whole, at the
-// first report of the write (`at_end`: at the report once all of the new
-// content is written), it changes the file through the other link.
+// logger that appends to it: once the backup is whole and the new content
+// has begun to go over the file, at the first report of that write (`at_end`:
+// at the report once all of it is written), it changes the file through the
+// other link. The report made between the backup and the write is the last
+// stop point, where the file is still untouched.
 class OtherProgramDuringRewrite : public Progress {
 public:
     OtherProgramDuringRewrite(fs::path folder, bool at_end, std::function<void()> change)
@@ -94,8 +96,10 @@ public:
 
 private:
     void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
-        if (stage != Stage::writing || !change_ || (at_end_ && done < total)) return;
+        if (stage != Stage::writing || !change_) return;
         if (listFolder(folder_).find("a.txt.backup-") == std::string::npos) return;  // no whole backup yet
+        if (done < total) writing_begun_ = true;
+        if (!writing_begun_ || (at_end_ && done < total)) return;
         std::function<void()> change = std::move(change_);
         change_ = nullptr;
         change();
@@ -103,6 +107,7 @@ private:
 
     fs::path folder_;
     bool at_end_;
+    bool writing_begun_ = false;
     std::function<void()> change_;
 };
 
