@@ -2,7 +2,7 @@
 // from inside the run's turn of the loop, unwinding nothing. The file is made
 // whole first. The program runs in a child process of this test binary, on an
 // X server of the test's own, which the test kills at the moment the file is
-// emptied and half written.
+// half written.
 #ifndef _WIN32
 
 #include <dlfcn.h>
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -79,8 +80,20 @@ private:
     std::string number_;
 };
 
-// Kills the X server while a hard-linked large.txt is emptied and half
-// rewritten: the file is wholly old or wholly new, both names alike, and
+// Whether the file, given its new size before the new content goes over it,
+// has the new content's start but not yet its end.
+bool halfWritten(const fs::path& file, const std::string& after) {
+    constexpr std::size_t edge = 64;
+    std::ifstream in(file, std::ios::binary);
+    std::string start(edge, '\0');
+    std::string end(edge, '\0');
+    if (!in.read(start.data(), edge) || !in.seekg(0, std::ios::end)) return false;
+    if (static_cast<std::uintmax_t>(in.tellg()) != after.size()) return false;
+    if (!in.seekg(-static_cast<std::streamoff>(edge), std::ios::end) || !in.read(end.data(), edge)) return false;
+    return after.starts_with(start) && !after.ends_with(end);
+}
+
+// Kills the X server while a hard-linked large.txt is half rewritten: the file is wholly old or wholly new, both names alike, and
 // nothing is left beside it.
 TEST(DisplayEnd, TheXServerGoneMidRewriteLeavesTheFileWhole) {
     TempDir dir;
@@ -131,7 +144,7 @@ TEST(DisplayEnd, TheXServerGoneMidRewriteLeavesTheFileWhole) {
 
 // Only as a child of the test above (gui_main hides it otherwise): the
 // application object's own window, Send pressed, and, once the file is
-// emptied and not yet whole again, the parent told and waited for, then a
+// half written, the parent told and waited for, then a
 // request to the display, which is gone by then. It must not return.
 TEST(ChildProcess, RunsTheProgramUntilItsDisplayEnds) {
     const char* files = std::getenv(files_variable);
@@ -139,7 +152,6 @@ TEST(ChildProcess, RunsTheProgramUntilItsDisplayEnds) {
     const char* go = std::getenv(go_variable);
     ASSERT_TRUE(files && torn && go);
     const fs::path file = files;
-    const std::uintmax_t new_size = largeText().after.size();
 
     ASSERT_TRUE(wxTheApp->CallOnInit());
     auto* frame = dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow());
@@ -150,10 +162,7 @@ TEST(ChildProcess, RunsTheProgramUntilItsDisplayEnds) {
 
     DialogRecorder recorder;
     Ticker end_display(1ms, [&] {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(file, error);
-        // Whole (old, or new) until it is shorter than the new content.
-        if (error || size >= new_size) return true;
+        if (!halfWritten(file, largeText().after)) return true;
         char byte = 't';
         if (write(std::atoi(torn), &byte, 1) != 1 || read(std::atoi(go), &byte, 1) != 1) std::_Exit(4);
         using Display = void*();
