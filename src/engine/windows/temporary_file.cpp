@@ -122,7 +122,7 @@ bool goneAfterRemoval(const fs::path& name) noexcept {
 
 TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind,
                              const FileVersion& owner)
-    : reported_(reported) {
+    : reported_(reported), owner_(owner) {
     const fs::path folder = folderOf(beside);
     const std::wstring stem = leftoverStem(beside, kind, owner);
     std::mt19937 generator(std::random_device{}());
@@ -198,7 +198,7 @@ void TemporaryFile::replace(const fs::path& target, NativeFile& former) {
 
 bool TemporaryFile::folderRenames(const fs::path& target) noexcept {
     try {
-        const fs::path moved = unusedNameBeside(target, "new");
+        const fs::path moved = unusedNameBeside(target, "new", owner_);
         if (renameByHandle(file_.get(), moved, FileRenameInfo, FALSE) != 0) return false;
         if (renameByHandle(file_.get(), path_, FileRenameInfo, FALSE) != 0) path_ = moved;
         return true;

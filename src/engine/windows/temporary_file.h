@@ -80,6 +80,7 @@ private:
     unsigned long replaceHeldFile(const std::filesystem::path& target, const std::string& step);
 
     std::filesystem::path reported_;
+    FileVersion owner_;  // the file it is made for, whose identity its name bears
     std::filesystem::path path_;
     NativeFile file_;
     bool marked_ = false;
