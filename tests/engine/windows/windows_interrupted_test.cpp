@@ -261,19 +261,20 @@ TEST(WindowsInterrupted, ARewriteUnderWayIsNotTakenForOneCutOff) {
     writeBytes(file, former);
     fs::create_hard_link(file, dir / "other.txt");
 
+    // Asked once the backup is whole and named, in the midst of the write over the file.
     class SecondTurn : public Progress {
     public:
         explicit SecondTurn(fs::path other) : other_(std::move(other)) {}
         void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
-            if (stage != Stage::writing) return;
-            if (done == total) ++ends_;
-            if (ends_ == 2 && done > 0 && done < total && !seen_) seen_ = refusal(other_);
+            if (stage != Stage::writing || done == 0 || done >= total || seen_) return;
+            const std::string listing = listFolder(other_.parent_path());
+            if (listing.find(".a.txt.backup-") == std::string::npos) return;
+            seen_ = refusal(other_);
         }
         std::optional<FileError::Kind> seen_;
 
     private:
         fs::path other_;
-        int ends_ = 0;
     } second_turn(dir / "other.txt");
     replaceInFile(file, "x", "y", second_turn);
     EXPECT_EQ(second_turn.seen_, FileError::Kind::rewrite_under_way);
