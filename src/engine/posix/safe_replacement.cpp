@@ -304,15 +304,14 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
             copyAll(reader.get(), sink, buffer, file_, target_, between_pieces);
         });
         backup.sync();
-        backup.name();
-        if (const int error_number = syncFolder(folderOf(target_))) {
-            throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
-        }
         // The last stop point before the file is changed: a stop asked during
-        // the copy leaves the file untouched.
+        // the copy leaves the file untouched, and the backup, still unnamed, goes.
         between_pieces();
         checkUnchanged();
         checkVersion(expected_, versionOf(writable_, file_), file_);
+        // Named, and the file marked, with no turn of the loop between: a
+        // backup beside a file that bears no mark is then never one it needs.
+        backup.name();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
@@ -321,6 +320,9 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     std::optional<RewriteMark> mark;
     try {
         mark.emplace(writable_.get(), fs::absolute(backup.path()), file_);
+        if (const int error_number = syncFolder(folderOf(target_))) {
+            throw writeFailure(file_, "syncing the folder of " + backup.path().string(), error_number);
+        }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
