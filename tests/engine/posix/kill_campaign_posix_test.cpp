@@ -1,5 +1,5 @@
 // A turn killed at its reports, from the read to the last piece of the write
-// (the first and last of each stage and some forty between): the file is
+// (the first and last of each stage and pass, and some sixteen between): the file is
 // wholly old or new, or a whole backup is named by the next turn on any of
 // its names; nothing else stays beside it.
 #include <signal.h>
@@ -34,27 +34,36 @@ private:
     int left_;
 };
 
-// The stage of each report of a whole turn over `file`, which it replaces.
-std::vector<Progress::Stage> reportsOfATurn(const fs::path& file) {
-    class Stages : public Progress {
+struct Report {
+    Progress::Stage stage;
+    bool edge;  // at the start or the end of a pass (done 0, or all)
+};
+
+// Each report of a whole turn over `file`, which it replaces.
+std::vector<Report> reportsOfATurn(const fs::path& file) {
+    class Reports : public Progress {
     public:
-        void report(Stage stage, std::uint64_t, std::uint64_t) override { stages.push_back(stage); }
-        std::vector<Stage> stages;
-    } stages;
-    replaceIn(file, stages);
-    return stages.stages;
+        void report(Stage stage, std::uint64_t done, std::uint64_t total) override {
+            made.push_back({stage, done == 0 || done >= total});
+        }
+        std::vector<Report> made;
+    } reports;
+    replaceIn(file, reports);
+    return reports.made;
 }
 
-// Report numbers, from 1: where each stage begins and ends, and evenly between.
-std::set<int> reportsToKillAt(const std::vector<Progress::Stage>& stages) {
+// Report numbers, from 1: where each stage and each pass begins and ends,
+// the stop points between the passes among them, and evenly between.
+std::set<int> reportsToKillAt(const std::vector<Report>& reports) {
     std::set<int> chosen;
-    const int count = static_cast<int>(stages.size());
+    const int count = static_cast<int>(reports.size());
     for (int at = 0; at < count; ++at) {
-        if (at == 0 || at + 1 == count || stages[at] != stages[at - 1] || stages[at] != stages[at + 1]) {
+        if (at == 0 || at + 1 == count || reports[at].edge || reports[at].stage != reports[at - 1].stage ||
+            reports[at].stage != reports[at + 1].stage) {
             chosen.insert(at + 1);
         }
     }
-    for (int at = 1; at <= count; at += std::max(1, count / 40)) chosen.insert(at);
+    for (int at = 1; at <= count; at += std::max(1, count / 16)) chosen.insert(at);
     return chosen;
 }
 
