@@ -14,6 +14,7 @@
 #include "engine/file_error.h"
 #include "engine/progress.h"
 #include "engine/sudden_end.h"
+#include "engine/written_content.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
 #include "engine/posix/rewrite_mark.h"
@@ -262,18 +263,8 @@ bool SafeReplacement::Impl::takesOverOwnerAndAttributes(int fd) const {
 
 void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
                                            const InPlace& in_place) {
-    // A dry run finds a character the encoding lacks before the file changes,
-    // and gives the new size.
-    std::uint64_t new_size = 0;
-    produce([&](std::string_view bytes) { new_size += bytes.size(); });
-    ContentDigest written;
-    const Producer produce_digested = [&](const Sink& sink) {
-        written = ContentDigest();
-        produce([&](std::string_view bytes) {
-            written.add(bytes);
-            sink(bytes);
-        });
-    };
+    WrittenContent written(produce);
+    const Producer produce_digested = [&](const Sink& sink) { written.produce(sink); };
 
     // Taken now, so that putting the former content back needs no more memory.
     std::string buffer(copy_piece_size, '\0');
@@ -333,7 +324,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         // Set to its new size rather than emptied: what another program
         // appends meanwhile then lands after the new content, where it is
         // neither overwritten nor cut off, and the check below finds it.
-        if (::ftruncate(writable_.get(), static_cast<off_t>(new_size)) != 0) {
+        if (::ftruncate(writable_.get(), static_cast<off_t>(written.size())) != 0) {
             throw writeFailure(file_, "setting the size of " + target_.string(), errno);
         }
         writeTo(writable_.get(), target_, produce_digested);
@@ -361,7 +352,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
     }
     in_place();
-    checkRewritten(reader.get(), new_size, written.value(), backup);
+    checkRewritten(reader.get(), written.size(), written.digest(), backup);
     // The new content is on disk: the backup copy is no longer needed.
     if (const std::optional<FileError::LeftBehind> left = backup.removeName(Holding::former_content)) {
         backup.release(between_pieces);

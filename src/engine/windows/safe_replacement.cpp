@@ -11,6 +11,7 @@
 #include "engine/file_error.h"
 #include "engine/progress.h"
 #include "engine/sudden_end.h"
+#include "engine/written_content.h"
 #include "engine/windows/kept_metadata.h"
 #include "engine/windows/rewrite_mark.h"
 #include "engine/windows/system_error.h"
@@ -332,18 +333,8 @@ void SafeReplacement::Impl::freeFormerContent(const BetweenPieces& between_piece
 
 void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const BetweenPieces& between_pieces,
                                            const InPlace& in_place) {
-    // A dry run finds a character the encoding lacks before the file changes,
-    // and gives the new size.
-    std::uint64_t new_size = 0;
-    produce([&](std::string_view bytes) { new_size += bytes.size(); });
-    ContentDigest written;
-    const Producer produce_digested = [&](const Sink& sink) {
-        written = ContentDigest();
-        produce([&](std::string_view bytes) {
-            written.add(bytes);
-            sink(bytes);
-        });
-    };
+    WrittenContent written(produce);
+    const Producer produce_digested = [&](const Sink& sink) { written.produce(sink); };
     // For the look at what the file holds once written, which outlives the
     // handle that writes.
     const NativeFile reader(CreateFileW(target_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
@@ -420,7 +411,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
 
     try {
         overwritten = true;
-        writeInPlace(produce_digested, new_size);
+        writeInPlace(produce_digested, written.size());
         overwritten = false;
     } catch (...) {
         // Whatever stopped the write, the former content goes back in place.
@@ -439,7 +430,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         throw;
     }
     in_place();
-    checkRewritten(reader.get(), new_size, written.value(), backup);
+    checkRewritten(reader.get(), written.size(), written.digest(), backup);
     if (const auto left = backup.discard(Holding::former_content)) {
         throw FileError(file_, FileError::Kind::copy_left_behind,
                         {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
