@@ -42,12 +42,8 @@ TEST(LeftBehind, AKillWhileTheNewFileIsWrittenLeavesNothing) {
 // beside it holds all of its former content, and the next run stops there
 // and names it rather than work on the torn file.
 TEST(LeftBehind, TheNextRunFindsTheBackupOfARewriteCutOffByAKill) {
-    TempDir dir;
-    TempDir elsewhere;
-    const fs::path file = dir / "a.txt";
-    const std::string former = largeText();
-    writeBytes(file, former);
-    fs::create_hard_link(file, elsewhere / "link.txt");
+    const HardLinkedFile linked;
+    const auto& [dir, elsewhere, file, other_name, former] = linked;
 
     const int code = exitCodeInChild([&] {
         WritingStage kill(2, [] { ::kill(::getpid(), SIGKILL); });

@@ -69,19 +69,15 @@ FileVersion versionOfName(const fs::path& file) {
 // After a kill, every name of the file, in any folder, and the file moved
 // are refused with the backup named; nothing is touched.
 TEST(RewriteMark, EveryNameOfAFileCutOffMidRewriteIsRefused) {
-    TempDir dir;
-    TempDir elsewhere;
-    const fs::path file = dir / "a.txt";
-    const std::string former = largeText();
-    writeBytes(file, former);
-    fs::create_hard_link(file, elsewhere / "b.txt");
-    fs::create_symlink(elsewhere / "b.txt", elsewhere / "link.txt");
+    const HardLinkedFile linked;
+    const auto& [dir, elsewhere, file, other_name, former] = linked;
+    fs::create_symlink(other_name, elsewhere / "link.txt");
 
     const fs::path backup = killedMidRewrite(file);
     ASSERT_FALSE(backup.empty());
     const std::string torn = readBytes(file);
     fs::rename(file, dir / "c.txt");
-    for (const fs::path& name : {elsewhere / "b.txt", elsewhere / "link.txt", dir / "c.txt"}) {
+    for (const fs::path& name : {other_name, elsewhere / "link.txt", dir / "c.txt"}) {
         EXPECT_EQ(refusal(name, fs::absolute(backup)), FileError::Kind::interrupted_rewrite_found) << name;
     }
     EXPECT_EQ(readBytes(dir / "c.txt"), torn);
@@ -90,7 +86,7 @@ TEST(RewriteMark, EveryNameOfAFileCutOffMidRewriteIsRefused) {
     // Restored and the backup removed, as the box tells: the mark goes with it.
     fs::copy_file(backup, dir / "c.txt", fs::copy_options::overwrite_existing);
     fs::remove(backup);
-    EXPECT_EQ(refusal(elsewhere / "b.txt"), std::nullopt);
+    EXPECT_EQ(refusal(other_name), std::nullopt);
     EXPECT_EQ(readBytes(dir / "c.txt"), replaced(former));
     EXPECT_FALSE(marked(dir / "c.txt"));
     EXPECT_EQ(listFolder(dir.path()), "c.txt\n");
@@ -132,17 +128,13 @@ TEST(RewriteMark, ABackupBelongsToItsFileAlone) {
 // under way, through another name too, and touches nothing; the first
 // finishes and leaves neither backup nor mark.
 TEST(RewriteMark, ARewriteUnderWayIsNotTakenForOneCutOff) {
-    TempDir dir;
-    TempDir elsewhere;
-    const fs::path file = dir / "a.txt";
-    const std::string former = largeText();
-    writeBytes(file, former);
-    fs::create_hard_link(file, elsewhere / "b.txt");
+    const HardLinkedFile linked;
+    const auto& [dir, elsewhere, file, other_name, former] = linked;
 
     std::vector<std::optional<FileError::Kind>> seen;
     WritingStage second_run(2, [&] {
         const std::string midway = readBytes(file);
-        for (const fs::path& name : {file, elsewhere / "b.txt"}) seen.push_back(refusal(name));
+        for (const fs::path& name : {file, other_name}) seen.push_back(refusal(name));
         EXPECT_EQ(readBytes(file), midway);
     });
     replaceIn(file, second_run);

@@ -8,6 +8,7 @@
 
 #include "engine/file_turn.h"
 #include "engine/progress.h"
+#include "test_files.h"
 
 // Several pieces of text, so that the writing stage reports from within.
 inline std::string largeText() {
@@ -15,6 +16,20 @@ inline std::string largeText() {
     while (text.size() < 3 * bytes_between_reports) text += "the quick brown fox jumps over the lazy dog\n";
     return text;
 }
+
+// A file of largeText() with a second name in another folder, so that a
+// rewrite goes through it in place.
+struct HardLinkedFile {
+    HardLinkedFile() {
+        writeBytes(file, former);
+        std::filesystem::create_hard_link(file, other_name);
+    }
+    TempDir dir;
+    TempDir elsewhere;
+    const std::filesystem::path file = dir / "a.txt";
+    const std::filesystem::path other_name = elsewhere / "b.txt";
+    const std::string former = largeText();
+};
 
 // Calls `act` once, at the writing stage's report from within its `pass`-th
 // pass over the text (a rewrite in place makes a dry run first).
