@@ -19,15 +19,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/textctrl.h>
 
 #include "support/dialog_recorder.h"
 #include "support/event_loop.h"
 #include "support/files.h"
 #include "support/large_text.h"
-#include "support/native_widgets.h"
-#include "support/shown_frame.h"
+#include "support/program_child.h"
 
 namespace {
 
@@ -153,12 +150,7 @@ TEST(ChildProcess, RunsTheProgramUntilItsDisplayEnds) {
     ASSERT_TRUE(files && torn && go);
     const fs::path file = files;
 
-    ASSERT_TRUE(wxTheApp->CallOnInit());
-    auto* frame = dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow());
-    ASSERT_NE(frame, nullptr);
-    ReplaceFrameInspector controls(*frame);
-    controls.filenameText()->SetValue(wxString::FromUTF8(files));
-    controls.runTiming() = {.turn_every = 0ms, .window_after = 0ms};
+    ReplaceFrame& frame = startOwnWindow(wxString::FromUTF8(files));
 
     DialogRecorder recorder;
     Ticker end_display(1ms, [&] {
@@ -173,12 +165,7 @@ TEST(ChildProcess, RunsTheProgramUntilItsDisplayEnds) {
         std::fprintf(stderr, "the display's end went unnoticed\n");
         std::_Exit(5);
     });
-    wxTheApp->CallAfter([&] {
-        native::click(*controls.sendButton());
-        std::fprintf(stderr, "the run ended before the display did\n");
-        std::_Exit(3);
-    });
-    wxTheApp->OnRun();
+    pressSendAndRun(frame, "the run ended before the display did");
     ADD_FAILURE() << "the program went on after its display ended";
 }
 

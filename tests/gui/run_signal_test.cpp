@@ -12,11 +12,8 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/button.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
-#include <wx/textctrl.h>
 
 #include "app/progress_window.h"
 #include "app/stop_signal.h"
@@ -25,7 +22,7 @@
 #include "support/files.h"
 #include "support/large_text.h"
 #include "support/native_widgets.h"
-#include "support/shown_frame.h"
+#include "support/program_child.h"
 
 namespace {
 
@@ -147,13 +144,7 @@ TEST(ChildProcess, RunsTheProgramUntilASignal) {
     ASSERT_TRUE(files && moment && signal);
     const int raised = std::atoi(signal);
 
-    ASSERT_TRUE(wxTheApp->CallOnInit());
-    auto* frame = dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow());
-    ASSERT_NE(frame, nullptr);
-    ReplaceFrameInspector controls(*frame);
-    controls.filenameText()->SetValue(wxString::FromUTF8(files));
-    // The progress window at once, and the loop turned at every piece.
-    controls.runTiming() = {.turn_every = 0ms, .window_after = 0ms};
+    ReplaceFrame& frame = startOwnWindow(wxString::FromUTF8(files));
 
     std::optional<DialogRecorder> recorder;
     std::optional<RaiseAtShownBox> raise_at_box;
@@ -171,14 +162,8 @@ TEST(ChildProcess, RunsTheProgramUntilASignal) {
             return false;
         });
     }
-    wxTheApp->CallAfter([&] {
-        native::click(*controls.sendButton());
-        if (caughtStopSignal() == 0) {
-            std::fprintf(stderr, "the run ended before the moment for the signal came\n");
-            std::_Exit(3);
-        }
-    });
-    wxTheApp->OnRun();
+    pressSendAndRun(frame, "the run ended before the moment for the signal came",
+                    [] { return caughtStopSignal() != 0; });
     ADD_FAILURE() << "the program went on after the signal";
 }
 

@@ -14,15 +14,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/textctrl.h>
 
 #include "support/dialog_recorder.h"
 #include "support/event_loop.h"
 #include "support/files.h"
 #include "support/large_text.h"
-#include "support/native_widgets.h"
-#include "support/shown_frame.h"
+#include "support/program_child.h"
 
 namespace {
 
@@ -89,27 +86,17 @@ TEST(ChildProcess, RunsTheProgramUntilTheSessionEnds) {
     ASSERT_TRUE(files);
     const fs::path file = fs::path(wxString(files).ToStdWstring());
 
-    ASSERT_TRUE(wxTheApp->CallOnInit());
-    auto* frame = dynamic_cast<ReplaceFrame*>(wxTheApp->GetTopWindow());
-    ASSERT_NE(frame, nullptr);
-    ReplaceFrameInspector controls(*frame);
-    controls.filenameText()->SetValue(file.wstring());
-    controls.runTiming() = {.turn_every = 0ms, .window_after = 0ms};
+    ReplaceFrame& frame = startOwnWindow(file.wstring());
 
     DialogRecorder recorder;
     Ticker end_session(1ms, [&] {
         // Old until its first byte, a SUB, has been written over.
         if (!backupNamed(file.parent_path()) || firstByte(file) == '\x1A') return true;
-        SendMessageW(frame->GetHWND(), WM_ENDSESSION, TRUE, 0);
+        SendMessageW(frame.GetHWND(), WM_ENDSESSION, TRUE, 0);
         std::fprintf(stderr, "the session's end went unnoticed\n");
         std::_Exit(5);
     });
-    wxTheApp->CallAfter([&] {
-        native::click(*controls.sendButton());
-        std::fprintf(stderr, "the run ended before the session did\n");
-        std::_Exit(3);
-    });
-    wxTheApp->OnRun();
+    pressSendAndRun(frame, "the run ended before the session did");
     ADD_FAILURE() << "the program went on after the session ended";
 }
 
