@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,22 @@ TEST(SafeReplacement, AStopDuringTheBackupCopyLeavesTheFileUntouched) {
     const std::string former = std::string(pieces * bytes_between_reports + 1, 'a') + "\n";
     const auto produce = [](const SafeReplacement::Sink& sink) { sink("new content\n"); };
 
-    // The calls made while the file is untouched, counted on a run that is not stopped.
-    std::size_t calls_before_emptying = 0;
-    {
-        TempDir dir;
+    // A file with a second name, rewritten in place, its time an hour back so
+    // that any write shows.
+    const auto linkedFileOfAnHourAgo = [&](const TempDir& dir) {
         const fs::path file = dir / "a.txt";
         writeBytes(file, former);
         fs::create_hard_link(file, dir / "link.txt");
         const fs::file_time_type modified = fs::last_write_time(file) - std::chrono::hours(1);
         fs::last_write_time(file, modified);
+        return std::pair(file, modified);
+    };
+
+    // The calls made while the file is untouched, counted on a run that is not stopped.
+    std::size_t calls_before_emptying = 0;
+    {
+        TempDir dir;
+        const auto [file, modified] = linkedFileOfAnHourAgo(dir);
         bool emptied = false;
         SafeReplacement(file, std::nullopt).write(produce, [&] {
             emptied = emptied || fs::file_size(file) != former.size() || fs::last_write_time(file) != modified;
@@ -73,11 +81,7 @@ TEST(SafeReplacement, AStopDuringTheBackupCopyLeavesTheFileUntouched) {
     for (std::size_t stop_at = 1; stop_at <= calls_before_emptying; ++stop_at) {
         SCOPED_TRACE("stopped at call " + std::to_string(stop_at));
         TempDir dir;
-        const fs::path file = dir / "a.txt";
-        writeBytes(file, former);
-        fs::create_hard_link(file, dir / "link.txt");
-        const fs::file_time_type modified = fs::last_write_time(file) - std::chrono::hours(1);
-        fs::last_write_time(file, modified);
+        const auto [file, modified] = linkedFileOfAnHourAgo(dir);
         std::size_t calls = 0;
         EXPECT_THROW(SafeReplacement(file, std::nullopt).write(produce,
                                                                 [&] {

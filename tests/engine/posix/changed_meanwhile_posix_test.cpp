@@ -9,16 +9,11 @@
 
 #include "changed_meanwhile.h"
 #include "child_process.h"
+#include "file_status.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct stat statusOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + file.string());
-    return status;
-}
 
 bool hasAttribute(const fs::path& file, const char* name) { return ::getxattr(file.c_str(), name, nullptr, 0) >= 0; }
 

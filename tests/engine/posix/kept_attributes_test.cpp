@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "file_status.h"
 #include "engine/file_error.h"
 #include "engine/safe_replacement.h"
 #include "test_files.h"
@@ -56,12 +57,6 @@ Attributes attributesOf(const fs::path& file) {
         attributes[name] = value;
     }
     return attributes;
-}
-
-struct stat statusOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + file.string());
-    return status;
 }
 
 // Writes `produce` into `file` in a child, as nobody when asked: 0 when written,

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "file_status.h"
 #include "engine/file_error.h"
 #include "engine/file_turn.h"
 #include "test_files.h"
@@ -19,12 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct stat statusOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + file.string());
-    return status;
-}
 
 // Exit codes of a write run in a child that is expected to fail.
 enum : int { failed_as_expected = 0, wrote = 1, other_failure = 2, no_privileges_dropped = 3 };
