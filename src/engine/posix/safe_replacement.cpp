@@ -14,12 +14,12 @@
 #include "engine/file_error.h"
 #include "engine/progress.h"
 #include "engine/sudden_end.h"
+#include "engine/temporary_file.h"
 #include "engine/written_content.h"
 #include "engine/posix/extended_attributes.h"
 #include "engine/posix/released_in_steps.h"
 #include "engine/posix/rewrite_mark.h"
 #include "engine/posix/status_version.h"
-#include "engine/posix/temporary_file.h"
 #include "engine/posix/write_failure.h"
 
 namespace {
@@ -222,14 +222,14 @@ void SafeReplacement::write(const Producer& produce, const BetweenPieces& betwee
 bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const BetweenPieces& between_pieces,
                                             const InPlace& in_place) {
     TemporaryFile temporary(file_, target_, "new", versionOf(original_));
-    const WholeOnSuddenEnd on_sudden_end([&] { temporary.removeName(Holding::new_content); });
+    const WholeOnSuddenEnd on_sudden_end([&] { temporary.remove(Holding::new_content); });
     // Before any content: what the new file cannot take over stays only with
     // the file itself, so that case is left to the rewrite in place.
-    if (!takesOverOwnerAndAttributes(temporary.fd())) return false;
+    if (!takesOverOwnerAndAttributes(temporary.handle())) return false;
     try {
-        writeTo(temporary.fd(), "the new file", produce);
+        writeTo(temporary.handle(), "the new file", produce);
         // After the write and fchown, which clear the set-user-ID and set-group-ID bits.
-        if (::fchmod(temporary.fd(), original_.st_mode & 07777) != 0) {
+        if (::fchmod(temporary.handle(), original_.st_mode & 07777) != 0) {
             throw writeFailure(file_, "setting the permissions of the new file", errno);
         }
         between_pieces();
@@ -237,15 +237,15 @@ bool SafeReplacement::Impl::replaceByRename(const Producer& produce, const Betwe
         between_pieces();
         // Named only now: from here to the rename is the one moment in which
         // a death would leave it behind.
-        temporary.name();
-        temporary.close();
+        temporary.name("new");
+        temporary.endWriting();
         // Nothing locks the name against other programs: their change is lost
         // only if it falls between this check and the rename.
         checkUnchanged();
-        temporary.renameOver(target_);
+        temporary.replace(target_, writable_);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        rethrowLeaving(failure, file_, temporary.removeName(Holding::new_content));
+        rethrowLeaving(failure, file_, temporary.remove(Holding::new_content));
     }
     in_place();
     // The new content is in place and on disk; a folder that cannot be synced
@@ -276,22 +276,24 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     }
     // The backup gets its name only once it is whole and on disk: a backup
     // found beside the file then always holds its whole former content.
-    TemporaryFile backup(file_, target_, "backup", versionOf(original_));
+    // Unfinished, it is named (where it must be) as a new file, which a later
+    // run removes should this one die.
+    TemporaryFile backup(file_, target_, "new", versionOf(original_));
     // From the file's first change until its new content is whole and on disk.
     bool torn = false;
     const WholeOnSuddenEnd on_sudden_end([&] {
         try {
-            if (torn) restore(backup.fd(), buffer);
+            if (torn) restore(backup.handle(), buffer);
         } catch (...) {
             return;  // the backup, the only whole copy, stays
         }
-        backup.removeName(Holding::former_content);
+        backup.remove(Holding::former_content);
     });
     try {
         // Of the version read, and that is still the file's.
         checkVersion(expected_, versionOf(reader, file_), file_);
         // Written and synced like new content, so that neither holds the program long.
-        writeTo(backup.fd(), "the backup copy", [&](const Sink& sink) {
+        writeTo(backup.handle(), "the backup copy", [&](const Sink& sink) {
             copyAll(reader.get(), sink, buffer, file_, target_, between_pieces);
         });
         backup.sync();
@@ -302,10 +304,10 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         checkVersion(expected_, versionOf(writable_, file_), file_);
         // Named, and the file marked, with no turn of the loop between: a
         // backup beside a file that bears no mark is then never one it needs.
-        backup.name();
+        backup.name("backup");
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
+        rethrowLeaving(failure, file_, backup.remove(Holding::former_content));
     }
     // Marked only now, after the last look at its version, which the mark changes.
     std::optional<RewriteMark> mark;
@@ -316,7 +318,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
+        rethrowLeaving(failure, file_, backup.remove(Holding::former_content));
     }
 
     try {
@@ -338,23 +340,23 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         // Whatever stopped the write, the former content goes back in place.
         const std::exception_ptr failure = std::current_exception();
         try {
-            restore(backup.fd(), buffer);
+            restore(backup.handle(), buffer);
         } catch (...) {
             // The backup is then the only whole copy: it stays, whatever the failure.
-            backup.keep();
+            const fs::path kept = backup.keep();
             mark->keep();
             const std::string restore_cause = FileError::of(std::current_exception(), file_).details().cause;
             throw FileError::amended(failure, file_,
                                      "putting the former content back failed too (" + restore_cause +
-                                         "); it is kept in " + backup.path().string(),
-                                     backup.path());
+                                         "); it is kept in " + kept.string(),
+                                     kept);
         }
-        rethrowLeaving(failure, file_, backup.removeName(Holding::former_content));
+        rethrowLeaving(failure, file_, backup.remove(Holding::former_content));
     }
     in_place();
     checkRewritten(reader.get(), written.size(), written.digest(), backup);
     // The new content is on disk: the backup copy is no longer needed.
-    if (const std::optional<FileError::LeftBehind> left = backup.removeName(Holding::former_content)) {
+    if (const std::optional<FileError::LeftBehind> left = backup.remove(Holding::former_content)) {
         backup.release(between_pieces);
         throw FileError(file_, FileError::Kind::copy_left_behind,
                         {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
@@ -373,14 +375,14 @@ void SafeReplacement::Impl::checkRewritten(int reader, std::uint64_t size, std::
     const bool written_whole = now >= size && digestOf(reader, size, buffer, file_, target_) == digest;
     if (written_whole && now == size) return;
     // Nothing is undone: the file holds the other program's bytes, the backup the former content.
-    backup.keep();
+    const fs::path kept = backup.keep();
     const std::string cause = written_whole ? "another program added " + std::to_string(now - size) +
                                                   " bytes after the new content while it was written"
                                             : "another program changed it while the new content was written";
     throw FileError(file_, FileError::Kind::changed_during_rewrite,
                     {.cause = cause,
                      .byte_offset = written_whole ? std::optional<std::uint64_t>(size) : std::nullopt,
-                     .kept_backup = backup.path()});
+                     .kept_backup = kept});
 }
 
 // The disk starts on each piece as soon as it is written, and the piece

@@ -1,9 +1,10 @@
-#include "engine/posix/temporary_file.h"
+#include "engine/temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -57,112 +58,164 @@ int move(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+// Unnamed (O_TMPFILE) where the file system allows it, else named from the
+// start; locked for its run (engine/posix/run_lock.h) until it is renamed or
+// closed for good, so that a later run on the owner removes it only once its
+// run is dead.
+struct TemporaryFile::State {
+    // Through a handle of its own, which outlives the close that shows a late
+    // write error: the lock then lasts until the file is renamed or removed.
+    void holdLock();
+    std::string shownName() const { return path.empty() ? std::string("the new file") : path.string(); }
+
+    fs::path reported;
+    fs::path beside;
+    fs::path folder;
+    FileVersion owner;
+    std::string unfinished_kind;  // its name's while it is named from the start
+    fs::path path{};
+    NativeFile fd{};
+    NativeFile lock{};  // the same open file, holding the lock
+    bool kept = false;
+};
+
 TemporaryFile::TemporaryFile(const fs::path& reported, const fs::path& beside, std::string_view kind,
                              const FileVersion& owner)
-    : folder_(beside.has_parent_path() ? beside.parent_path() : "."),
-      beside_(beside),
-      owner_(owner),
-      kind_(kind),
-      reported_(reported) {
+    : state_(std::make_unique<State>(State{.reported = reported,
+                                           .beside = beside,
+                                           .folder = beside.has_parent_path() ? beside.parent_path() : ".",
+                                           .owner = owner,
+                                           .unfinished_kind = std::string(kind)})) {
+    State& s = *state_;
     constexpr mode_t mode = 0600;
-    const int unnamed = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const int unnamed = ::open(s.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (unnamed >= 0) {
-        fd_ = NativeFile(unnamed);
-        holdLock();
+        s.fd = NativeFile(unnamed);
+        s.holdLock();
         return;
     }
     if (!lacksUnnamedFiles(errno)) {
-        throw writeFailure(reported_, "creating a temporary file in " + folder_.string(), errno);
+        throw writeFailure(s.reported, "creating a temporary file in " + s.folder.string(), errno);
     }
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        path_ = folder_ / (leftoverStem(beside_, "new", owner_) + randomSuffix(generator));
-        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        s.path = s.folder / (leftoverStem(s.beside, s.unfinished_kind, s.owner) + randomSuffix(generator));
+        const int fd = ::open(s.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
-            fd_ = NativeFile(fd);
-            holdLock();
+            s.fd = NativeFile(fd);
+            s.holdLock();
             // Another run may have found it unlocked, before the lock, and removed it.
             struct stat status;
-            if (::fstat(fd_.get(), &status) == 0 && status.st_nlink > 0) return;
-            fd_.close();
-            lock_.close();
+            if (::fstat(s.fd.get(), &status) == 0 && status.st_nlink > 0) return;
+            s.fd.close();
+            s.lock.close();
             errno = EEXIST;
         }
         if (errno != EEXIST || attempt == attempts) {
             const int error_number = errno;
-            path_.clear();
-            throw writeFailure(reported_, "creating a temporary file in " + folder_.string(), error_number);
+            s.path.clear();
+            throw writeFailure(s.reported, "creating a temporary file in " + s.folder.string(), error_number);
         }
     }
 }
 
 TemporaryFile::~TemporaryFile() {
-    fd_.close();
-    if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+    state_->fd.close();
+    if (!state_->kept && !state_->path.empty()) ::unlink(state_->path.c_str());
 }
 
-// Through a handle of its own, which outlives the close that shows a late
-// write error: the lock then lasts until the file is renamed or removed.
-void TemporaryFile::holdLock() {
-    lock_ = NativeFile(::dup(fd_.get()));
-    if (!lock_ || !lockForRun(lock_.get())) {
+void TemporaryFile::State::holdLock() {
+    lock = NativeFile(::dup(fd.get()));
+    if (!lock || !lockForRun(lock.get())) {
         const int error_number = errno;
-        if (!path_.empty()) ::unlink(path_.c_str());
-        path_.clear();
-        throw writeFailure(reported_, "locking a temporary file in " + folder_.string(), error_number);
+        if (!path.empty()) ::unlink(path.c_str());
+        path.clear();
+        throw writeFailure(reported, "locking a temporary file in " + folder.string(), error_number);
+    }
+}
+
+NativeFile::Handle TemporaryFile::handle() const noexcept { return state_->fd.get(); }
+
+const fs::path& TemporaryFile::path() const noexcept { return state_->path; }
+
+void TemporaryFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(state_->fd.get(), bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw writeFailure(state_->reported, "writing " + state_->shownName(), errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
 void TemporaryFile::sync() {
-    if (::fsync(fd_.get()) != 0) {
-        throw writeFailure(reported_, "syncing " + (path_.empty() ? "the new file" : path_.string()), errno);
+    if (::fsync(state_->fd.get()) != 0) {
+        throw writeFailure(state_->reported, "syncing " + state_->shownName(), errno);
     }
 }
 
-void TemporaryFile::name() {
-    if (!path_.empty() && kind_ == "new") return;
+void TemporaryFile::name(std::string_view kind) {
+    State& s = *state_;
+    // Named from the start, it may bear that kind already.
+    if (!s.path.empty() && kind == s.unfinished_kind) return;
     std::mt19937 generator(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        const fs::path named = folder_ / (leftoverStem(beside_, kind_, owner_) + randomSuffix(generator));
+        const fs::path named = s.folder / (leftoverStem(s.beside, kind, s.owner) + randomSuffix(generator));
         // A file named from the start moves to its final name, an unnamed one gets it.
-        const int error_number = path_.empty() ? link(fd_.get(), named) : move(path_, named);
+        const int error_number = s.path.empty() ? link(s.fd.get(), named) : move(s.path, named);
         if (error_number == 0) {
-            path_ = named;
+            s.path = named;
             return;
         }
         if (error_number != EEXIST || attempt == attempts) {
-            throw writeFailure(reported_, "giving the new file the name " + named.string(), error_number);
+            throw writeFailure(s.reported, "giving the new file the name " + named.string(), error_number);
         }
     }
 }
 
-void TemporaryFile::close() {
-    if (const int error_number = fd_.close()) {
-        throw writeFailure(reported_, "closing " + (path_.empty() ? "the new file" : path_.string()), error_number);
+// The lock stays, on a descriptor of its own; an unnamed file, which would
+// go with its descriptor, is named first.
+void TemporaryFile::endWriting() {
+    if (state_->path.empty()) name(state_->unfinished_kind);
+    if (const int error_number = state_->fd.close()) {
+        throw writeFailure(state_->reported, "closing " + state_->shownName(), error_number);
     }
 }
 
-void TemporaryFile::renameOver(const fs::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-        throw writeFailure(reported_, "renaming " + path_.string() + " over " + target.string(), errno);
+// A rename replaces a file whatever holds it open here, so `former` is left as it is.
+void TemporaryFile::replace(const fs::path& target, NativeFile& /*former*/) {
+    State& s = *state_;
+    if (s.path.empty()) name(s.unfinished_kind);
+    if (::rename(s.path.c_str(), target.c_str()) != 0) {
+        throw writeFailure(s.reported, "renaming " + s.path.string() + " over " + target.string(), errno);
     }
-    path_.clear();
-    lock_.close();
+    s.path.clear();
+    s.lock.close();
 }
 
-std::optional<FileError::LeftBehind> TemporaryFile::removeName(FileError::LeftBehind::Holding holds) {
-    if (path_.empty() || ::unlink(path_.c_str()) == 0 || errno == ENOENT) {
-        path_.clear();
+// Only its name goes: the open file stays readable until it is released.
+std::optional<FileError::LeftBehind> TemporaryFile::remove(FileError::LeftBehind::Holding holds) {
+    State& s = *state_;
+    if (s.path.empty() || ::unlink(s.path.c_str()) == 0 || errno == ENOENT) {
+        s.path.clear();
         return std::nullopt;
     }
     const int error_number = errno;
-    kept_ = true;
+    s.kept = true;
     struct stat status {};
-    if (::lstat(path_.c_str(), &status) != 0) status.st_size = 0;
-    return FileError::LeftBehind{.file = path_,
+    if (::lstat(s.path.c_str(), &status) != 0) status.st_size = 0;
+    return FileError::LeftBehind{.file = s.path,
                                  .size = static_cast<std::uint64_t>(status.st_size),
                                  .holds = holds,
-                                 .cause = "removing " + path_.string() + ": " + std::strerror(error_number)};
+                                 .cause = "removing " + s.path.string() + ": " + std::strerror(error_number)};
 }
 
-void TemporaryFile::release(const std::function<void()>& between_pieces) { releaseInSteps(fd_, between_pieces); }
+void TemporaryFile::release(const std::function<void()>& between_pieces) {
+    releaseInSteps(state_->fd, between_pieces);
+}
+
+fs::path TemporaryFile::keep() noexcept {
+    state_->kept = true;
+    return state_->path;
+}

@@ -11,12 +11,12 @@
 #include "engine/file_error.h"
 #include "engine/progress.h"
 #include "engine/sudden_end.h"
+#include "engine/temporary_file.h"
 #include "engine/written_content.h"
 #include "engine/windows/kept_metadata.h"
 #include "engine/windows/rewrite_mark.h"
 #include "engine/windows/system_error.h"
 #include "engine/windows/system_path.h"
-#include "engine/windows/temporary_file.h"
 
 namespace {
 
@@ -269,7 +269,7 @@ void SafeReplacement::Impl::replaceWithNewFile(const Producer& produce, const Be
             temporary.write(bytes);
             written += bytes.size();
             if (written - flushed >= flush_piece) {
-                temporary.flush();
+                temporary.sync();
                 flushed = written;
             }
         });
@@ -289,7 +289,7 @@ void SafeReplacement::Impl::replaceWithNewFile(const Producer& produce, const Be
         // program is done only once no handle holds the file (Wine does not
         // report it as pending), so that the check below sees it.
         if (!renames_over_held_) writable_.close();
-        temporary.flush();
+        temporary.sync();
         between_pieces();
         // Nothing locks the name against other programs: this narrows the
         // time in which their change is lost to the one up to the rename.
@@ -301,7 +301,7 @@ void SafeReplacement::Impl::replaceWithNewFile(const Producer& produce, const Be
         temporary.replace(target_, writable_);
     } catch (...) {
         writable_.close();
-        if (const auto left = temporary.discard(Holding::new_content)) {
+        if (const auto left = temporary.remove(Holding::new_content)) {
             throw FileError::amended(std::current_exception(), file_, "", {}, left);
         }
         throw;
@@ -355,7 +355,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     const WholeOnSuddenEnd on_sudden_end([&] {
         // Failing, the backup, the only whole copy, stays.
         if (overwritten && restore(backup.handle(), buffer) != 0) return;
-        backup.discard(Holding::former_content);
+        backup.remove(Holding::former_content);
     });
     bool whole = false;
     try {
@@ -367,7 +367,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         const auto between_copied_pieces = [&] {
             copied += bytes_between_reports;
             if (copied - flushed >= flush_piece) {
-                backup.flush();
+                backup.sync();
                 flushed = copied;
             }
             between_pieces();
@@ -376,7 +376,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
             throw writeFailure(file_, (reading ? "reading the file for a backup copy in " : "writing the backup copy ") +
                                           utf8Name(shownName(backup.path())), error);
         }
-        backup.flush();
+        backup.sync();
         whole = true;
         // The last stop point before the file is overwritten: a stop asked
         // during the copy leaves the file untouched.
@@ -386,9 +386,9 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
         // Named only once it is whole: a file under a backup's name always
         // holds the whole former content, which the next run finds should
         // this one be cut off.
-        backup.keepAs(unusedNameBeside(target_, "backup", owner));
+        backup.name("backup");
     } catch (...) {
-        const auto left = backup.discard(Holding::former_content);
+        const auto left = backup.remove(Holding::former_content);
         if (left && whole) throw FileError::amended(std::current_exception(), file_, "", {}, left);
         if (left) {
             throw FileError::amended(std::current_exception(), file_,
@@ -403,7 +403,7 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
     try {
         mark.emplace(writable_.get(), target_, backup.path(), owner, file_);
     } catch (...) {
-        if (const auto left = backup.discard(Holding::former_content)) {
+        if (const auto left = backup.remove(Holding::former_content)) {
             throw FileError::amended(std::current_exception(), file_, "", {}, left);
         }
         throw;
@@ -424,14 +424,14 @@ void SafeReplacement::Impl::rewriteInPlace(const Producer& produce, const Betwee
                                          "); it is kept in " + utf8Name(kept),
                                      kept);
         }
-        if (const auto left = backup.discard(Holding::former_content)) {
+        if (const auto left = backup.remove(Holding::former_content)) {
             throw FileError::amended(failure, file_, "", {}, left);
         }
         throw;
     }
     in_place();
     checkRewritten(reader.get(), written.size(), written.digest(), backup);
-    if (const auto left = backup.discard(Holding::former_content)) {
+    if (const auto left = backup.remove(Holding::former_content)) {
         throw FileError(file_, FileError::Kind::copy_left_behind,
                         {.cause = left->cause, .kept_backup = left->file, .left_behind = left});
     }
