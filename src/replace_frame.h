@@ -15,8 +15,10 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "app/file_run.h"
 #include "app/run_stop.h"
 #include "app/run_timing.h"
+#include "app/run_window.h"
 #include "engine/file_turn.h"
 
 class wxBoxSizer;
@@ -27,7 +29,8 @@ class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
 
-class ReplaceFrame : public wxFrame {
+// The one window. A run over the files reaches it only as a RunWindow.
+class ReplaceFrame : public wxFrame, private RunWindow {
 public:
     ReplaceFrame(wxWindow* parent, const wxString& title);
     void InitUI();
@@ -37,9 +40,12 @@ public:
     bool hasNoError(const wxString& source_code, const wxString& inst_code,
                     const std::vector<wxString>& entries);
 
-    // Runs within a Send's run, which may stop it at any file with RunStopped.
+    // The run over the files (app/file_run.h), within a Send's run, which may
+    // stop it at any file with RunStopped.
     void executeChange(const wxString& source_code, const wxString& inst_code,
-                       const std::vector<wxString>& entries);
+                       const std::vector<wxString>& entries) {
+        FileRun(*this).execute(source_code, inst_code, entries);
+    }
 
     void dialog(const wxString& message, wxWindow* this_text, const wxString& caption);
 
@@ -100,6 +106,13 @@ private:
     void showDialog(wxDialog& box, wxWindow* this_text);
     // Shows a modal dialog of the frame's so that a close or a signal can end it.
     int showModal(wxDialog& box);
+
+    // What the run under way has of the frame; after each report the focus is Send's.
+    wxWindow& runParent() override { return *this; }
+    RunStop& runStop() override { return *run_stop; }
+    const RunTiming& runTiming() const override { return run_timing; }
+    std::unique_ptr<wxDialog> makeRunBox(const wxString& message, const wxString& caption) override;
+    void showRunBox(wxDialog& box) override;
 
     wxString default_code;
     std::vector<wxString> filename_paths;

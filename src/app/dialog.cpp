@@ -1,3 +1,4 @@
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 
@@ -22,4 +23,12 @@ void ReplaceFrame::showDialog(wxDialog& box, wxWindow* this_text) {
     box.CenterOnScreen();
     showModal(box);
     this_text->SetFocus();
+}
+
+std::unique_ptr<wxDialog> ReplaceFrame::makeRunBox(const wxString& message, const wxString& caption) {
+    return makeDialog(message, caption);
+}
+
+void ReplaceFrame::showRunBox(wxDialog& box) {
+    showDialog(box, send_btn);
 }
