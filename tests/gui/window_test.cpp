@@ -27,8 +27,13 @@ TEST(Window, FrameHasTitleFixedStyleOnePanelAndIsCentred) {
     EXPECT_EQ(frame.GetWindowStyleFlag(), wxCAPTION | wxCLOSE_BOX);
     EXPECT_FALSE(native::isResizable(frame));
     EXPECT_EQ(frame.GetMenuBar(), nullptr);
+    // A library built without them (the Windows one) has none to give.
+#if wxUSE_TOOLBAR
     EXPECT_EQ(frame.GetToolBar(), nullptr);
+#endif
+#if wxUSE_STATUSBAR
     EXPECT_EQ(frame.GetStatusBar(), nullptr);
+#endif
 
     ASSERT_EQ(frame.GetChildren().GetCount(), 1u);
     wxScrolledWindow* panel = panelOf(frame);
