@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 #include "engine/content_digest.h"
+#include "engine/file_error.h"
 #include "engine/safe_replacement.h"
 
 // The new content of a rewrite in place, as its writer sees it: its size,
@@ -23,3 +25,11 @@ private:
     std::uint64_t size_ = 0;
     ContentDigest digest_;
 };
+
+// The failure of a rewrite in place whose file, `now_size` bytes long once
+// written, does not hold just the `written_size` bytes written: it holds
+// them and more after them when `written_whole`, else other bytes. Nothing
+// is undone: the file keeps the other program's bytes, `kept_backup` the
+// former content.
+FileError changedDuringRewrite(const std::filesystem::path& file, std::uint64_t written_size, std::uint64_t now_size,
+                               bool written_whole, const std::filesystem::path& kept_backup);

@@ -374,15 +374,7 @@ void SafeReplacement::Impl::checkRewritten(int reader, std::uint64_t size, std::
     std::string buffer(copy_piece_size, '\0');
     const bool written_whole = now >= size && digestOf(reader, size, buffer, file_, target_) == digest;
     if (written_whole && now == size) return;
-    // Nothing is undone: the file holds the other program's bytes, the backup the former content.
-    const fs::path kept = backup.keep();
-    const std::string cause = written_whole ? "another program added " + std::to_string(now - size) +
-                                                  " bytes after the new content while it was written"
-                                            : "another program changed it while the new content was written";
-    throw FileError(file_, FileError::Kind::changed_during_rewrite,
-                    {.cause = cause,
-                     .byte_offset = written_whole ? std::optional<std::uint64_t>(size) : std::nullopt,
-                     .kept_backup = kept});
+    throw changedDuringRewrite(file_, size, now, written_whole, backup.keep());
 }
 
 // The disk starts on each piece as soon as it is written, and the piece

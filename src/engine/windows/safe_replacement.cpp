@@ -466,15 +466,7 @@ void SafeReplacement::Impl::checkRewritten(HANDLE reader, std::uint64_t size, st
     const auto now_size = static_cast<std::uint64_t>(now.QuadPart);
     const bool written_whole = now_size >= size && found == digest;
     if (written_whole && now_size == size) return;
-    // Nothing is undone: the file holds the other program's bytes, the backup the former content.
-    const fs::path kept = shownName(backup.keep());
-    const std::string cause = written_whole ? "another program added " + std::to_string(now_size - size) +
-                                                  " bytes after the new content while it was written"
-                                            : "another program changed it while the new content was written";
-    throw FileError(file_, FileError::Kind::changed_during_rewrite,
-                    {.cause = cause,
-                     .byte_offset = written_whole ? std::optional<std::uint64_t>(size) : std::nullopt,
-                     .kept_backup = kept});
+    throw changedDuringRewrite(file_, size, now_size, written_whole, shownName(backup.keep()));
 }
 
 unsigned long SafeReplacement::Impl::restore(void* backup, std::string& buffer) noexcept {
