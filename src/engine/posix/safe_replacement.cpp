@@ -44,17 +44,6 @@ fs::path resolveLinks(const fs::path& file) {
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
-void writeAll(int fd, std::string_view bytes, const fs::path& reported, const fs::path& name) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw writeFailure(reported, "writing " + name.string(), errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 constexpr std::size_t copy_piece_size = 64 * 1024;
 
 // Copies all of `from`, read from its start, to `to`, through `buffer`, with
@@ -390,7 +379,7 @@ void SafeReplacement::Impl::writeTo(int fd, const fs::path& name, const Producer
     off_t previous = -1;     // where the piece handed over before it begins
     off_t synced = 0;
     produce([&](std::string_view bytes) {
-        writeAll(fd, bytes, file_, name);
+        writeAll(fd, bytes, file_, name.string());
         written += static_cast<off_t>(bytes.size());
         if (written - started < write_back_piece) return;
         ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
@@ -421,7 +410,7 @@ void SafeReplacement::Impl::restore(int backup_fd, std::string& buffer) {
         throw writeFailure(file_, "emptying " + target_.string() + " again", errno);
     }
     copyAll(
-        backup_fd, [&](std::string_view bytes) { writeAll(writable_.get(), bytes, file_, target_); }, buffer, file_,
+        backup_fd, [&](std::string_view bytes) { writeAll(writable_.get(), bytes, file_, target_.string()); }, buffer, file_,
         "the backup copy", [] {});
     if (::fsync(writable_.get()) != 0) throw writeFailure(file_, "syncing " + target_.string(), errno);
     if (const int error_number = writable_.close()) {

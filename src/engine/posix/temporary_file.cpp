@@ -139,14 +139,7 @@ NativeFile::Handle TemporaryFile::handle() const noexcept { return state_->fd.ge
 const fs::path& TemporaryFile::path() const noexcept { return state_->path; }
 
 void TemporaryFile::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(state_->fd.get(), bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw writeFailure(state_->reported, "writing " + state_->shownName(), errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    writeAll(state_->fd.get(), bytes, state_->reported, state_->shownName());
 }
 
 void TemporaryFile::sync() {
